@@ -1,0 +1,56 @@
+# Helpers shared by the project's CMake files.
+
+# A plug-in module: plugins/<name>.so beside the executable.
+function(bransomelle_add_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${BRANSOMELLE_PLUGIN_DIR})
+  target_link_libraries(${name} PRIVATE pluginhost_api)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# A GoogleTest executable registered with CTest. Every test runs headless
+# (Qt's offscreen platform) with its sanitizer options set, so a bare `ctest`
+# works.
+#   bransomelle_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENV k=v ...])
+function(bransomelle_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      LABELS "${T_LABELS}"
+      ENVIRONMENT "${BRANSOMELLE_TEST_ENV};${T_ENV}")
+endfunction()
+
+# A test built with ThreadSanitizer. TSan cannot share objects with the
+# other sanitizers, so the sources it checks are compiled into this target
+# itself (SOURCES), not taken from the project's static libraries. Only in
+# builds without BRANSOMELLE_SANITIZE.
+#   bransomelle_add_tsan_test(NAME name SOURCES ... [INCLUDES ...] [LIBS ...] [DEFINES ...])
+function(bransomelle_add_tsan_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;INCLUDES;LIBS;DEFINES" ${ARGN})
+  if(BRANSOMELLE_SANITIZE)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
+  target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINES})
+  target_compile_options(${T_NAME} PRIVATE -fsanitize=thread -O1 -g)
+  target_link_options(${T_NAME} PRIVATE -fsanitize=thread)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS tsan
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1;QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,83 @@
+#pragma once
+// File reader and writer with the program's disk modes. Unbuffered modes use
+// O_DIRECT with aligned buffers where the file system allows it and fall back
+// to ordinary buffered I/O where it refuses; alignment never makes an
+// operation fail. The asynchronous modes read and write synchronously here
+// (the page cache does the read-ahead). Buffer sizes and counts are clamped to
+// sane ranges. Not thread-safe: one object is used by one thread at a time.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Reader modes, as stored in "read_mode": 1 asynchronous unbuffered,
+// 2 asynchronous buffered, -1 synchronous unbuffered, 0 plain synchronous.
+// Any other value reads buffered.
+class FileReader {
+ public:
+  FileReader(const std::string& path, int mode = 0, int bufferBytes = 65536, int bufferCount = 1);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Reads up to length bytes at the current position; returns the bytes read
+  // (0 at the end of the file or on an error).
+  int Read(void* buffer, int length);
+  int64_t GetSize();
+  int64_t GetPosition() const { return position_; }
+  // False for a negative position; a position past the end reads nothing.
+  bool SetPosition(int64_t position);
+  bool HadError() const { return error_; }
+
+ private:
+  bool FillBlock(int64_t blockStart);
+  bool ReopenBuffered();
+
+  int fd_ = -1;
+  bool direct_ = false;
+  bool error_ = false;
+  std::string path_;
+  int64_t position_ = 0;
+  unsigned char* block_ = nullptr;  // aligned cache of one buffer's worth
+  int blockCapacity_ = 0;
+  int64_t blockStart_ = -1;
+  int blockLength_ = 0;
+};
+
+// Writer modes, as stored in "write_mode": 0 synchronous, 1 asynchronous
+// buffered, 2 asynchronous write-through (data synced at close),
+// 3 asynchronous unbuffered (O_DIRECT, buffers rounded up to 4096 bytes).
+// The file is created anew (an existing file is replaced).
+class FileWriter {
+ public:
+  FileWriter(const std::string& path, int mode = 1, int bufferBytes = 65536, int minBuffers = 1,
+             int maxBuffers = 16);
+  ~FileWriter();  // completes pending writes and closes
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Queues length bytes; returns length, or 0 once a write error happened.
+  int Write(const void* data, int length);
+  int64_t GetPosition() const { return position_; }
+  // Writes everything pending and closes the file; false when any write, the
+  // sync or the close failed.
+  bool Close();
+  // True once any write failed (full disk, removed folder, ...).
+  bool HadError() const { return error_; }
+
+ private:
+  bool FlushBuffer(bool final);
+
+  int fd_ = -1;
+  int mode_ = 1;
+  bool direct_ = false;
+  bool error_ = false;
+  int64_t position_ = 0;
+  unsigned char* buffer_ = nullptr;
+  int capacity_ = 0;
+  int used_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// Settings files in the private-profile format: "[section]" lines and
+// "key=value" lines. Sections and keys match without regard to ASCII case,
+// values are trimmed of surrounding blanks, a missing file or key gives the
+// default. Every read parses the file again (nothing is cached, so a value
+// written by one part of the program is seen at the next read everywhere).
+// One process-wide lock covers every read and write, and every write replaces
+// the file atomically (temporary file in the same folder, flush, rename), so
+// a reader never sees half a file and a crash never loses the settings.
+#include <string>
+
+namespace platform {
+
+// Free functions on a path, for code that has no IniFile at hand.
+std::string IniReadString(const std::string& path, const char* section, const char* key,
+                          const char* defaultValue);
+// Integers are read like the Windows call: optional sign, then the leading
+// digits (saturated to int); an empty or missing value gives the default, a
+// value without leading digits gives 0.
+int IniReadInt(const std::string& path, const char* section, const char* key, int defaultValue);
+// Writes the key's text, creating the file, section or key as needed; other
+// lines are kept as they are. False when the file could not be replaced.
+bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value);
+
+}  // namespace platform
+
+// The settings object: one for bransomelle.ini, made by main(); the output
+// plug-in uses the same type for its own file.
+class IniFile {
+ public:
+  explicit IniFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+
+  int ReadInt(const char* section, const char* key, int defaultValue) const {
+    return platform::IniReadInt(path_, section, key, defaultValue);
+  }
+  std::string ReadString(const char* section, const char* key, const char* defaultValue) const {
+    return platform::IniReadString(path_, section, key, defaultValue);
+  }
+  bool WriteString(const char* section, const char* key, const char* value) {
+    return platform::IniWriteString(path_, section, key, value);
+  }
+  // Formats value as "%d" and writes it as the key's text.
+  bool WriteIniInt(const char* key, int value, const char* section);
+
+  // "audio_system_name" of "preferences", default "WaveOut", at most 2047
+  // characters. The text lives in this object's scratch buffer until the next
+  // call; UI thread only.
+  const char* ReadAudioSystemName();
+
+ private:
+  std::string path_;
+  std::string scratch_;
+};

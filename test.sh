@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program twice (a normal build and a
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer) and runs
+# every test on both. Exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 2)
+status=0
+
+build_and_test() {
+  local dir=$1
+  shift
+  echo "=== $dir: configure and build"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  cmake --build "$dir" -j "$jobs" || return 1
+  echo "=== $dir: tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+}
+
+build_and_test build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DBRANSOMELLE_SANITIZE=ON -DBRANSOMELLE_BENCH=OFF || status=1
+
+if [ $status -ne 0 ]; then
+  echo "test.sh: FAILED"
+else
+  echo "test.sh: all builds and tests passed"
+fi
+exit $status
