@@ -12,7 +12,7 @@ PACKAGES=(
   libsoundtouch-dev libebur128-dev
   libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libssl-dev
-  fonts-liberation xdg-utils
+  fonts-liberation xdg-utils alsa-utils
 )
 
 missing=()
