@@ -6,12 +6,12 @@
 // Life: created, Open, Start, then Stop (only while running), Close, destroyed.
 class AudioStreamer {
  public:
-  virtual ~AudioStreamer() {}                    // 0 the host calls Close first
-  virtual bool Open() = 0;                       // 1 with the streamer's own settings
-  virtual void Close() = 0;                      // 2
-  virtual int Start(RenderCallback callback) = 0;// 3 0 when started
+  virtual ~AudioStreamer() {}                      // 0 the host calls Close first
+  virtual bool Open() = 0;                         // 1 with the streamer's own settings
+  virtual void Close() = 0;                        // 2
+  virtual int Start(RenderCallback callback) = 0;  // 3 0 when started
   // 4: after it returns the callback is no longer called.
   virtual void Stop() = 0;
-  virtual bool IsRunning() = 0;                  // 5 between a successful Start and Stop
-  virtual double GetSampleRate() = 0;            // 6 Hz; valid from creation, before Open
+  virtual bool IsRunning() = 0;        // 5 between a successful Start and Stop
+  virtual double GetSampleRate() = 0;  // 6 Hz; valid from creation, before Open
 };

@@ -11,7 +11,8 @@ struct HeapBuf {
   int32_t usedBytes = 0;
   int32_t granularity = 4096;
 
-  explicit HeapBuf(int32_t granularityBytes = 4096) : granularity(granularityBytes > 0 ? granularityBytes : 4096) {}
+  explicit HeapBuf(int32_t granularityBytes = 4096)
+      : granularity(granularityBytes > 0 ? granularityBytes : 4096) {}
   ~HeapBuf() { std::free(data); }
   HeapBuf(const HeapBuf&) = delete;
   HeapBuf& operator=(const HeapBuf&) = delete;

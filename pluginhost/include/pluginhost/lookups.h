@@ -11,9 +11,9 @@ class AudioStreamer;
 class AudioProperties;
 class PitchShift;
 
-PcmSource* NewPcmSource(const char* path);              // "pcmsrc", factory 1
-FileTagger* GetCreateFileTagger(const char* path);      // "tagger"
-AttachedPicture* NewAttachedPicture(const char* path);  // "apic"
+PcmSource* NewPcmSource(const char* path);                         // "pcmsrc", factory 1
+FileTagger* GetCreateFileTagger(const char* path);                 // "tagger"
+AttachedPicture* NewAttachedPicture(const char* path);             // "apic"
 AudioStreamer* NewAudioStreamer(const char* audioSystemName);      // "audio_streamer:" + name
 AudioProperties* NewAudioProperties(const char* audioSystemName);  // "audio_properties:" + name
-PitchShift* NewPitchShift();                            // "pitch_shift:SoundTouch"
+PitchShift* NewPitchShift();                                       // "pitch_shift:SoundTouch"

@@ -15,10 +15,10 @@
 // must therefore be built by the same compiler family.
 #include <cstdint>
 
+#include "pluginhost/attached_picture.h"
 #include "pluginhost/audio_device.h"
 #include "pluginhost/audio_properties.h"
 #include "pluginhost/audio_streamer.h"
-#include "pluginhost/attached_picture.h"
 #include "pluginhost/file_tagger.h"
 #include "pluginhost/heap_buf.h"
 #include "pluginhost/pcm_source.h"
@@ -85,13 +85,14 @@ struct PitchShiftFactory {
 // call (section "preferences"), so callers fetch a value once per object.
 // Registered in this order:
 #define HOST_FN_GET_HARDWARE_SAMPLE_RATE "GetHardwareSampleRate"  // double (): 0.0 without a streamer
-#define HOST_FN_GET_CLIENT_SETTINGS_PATH "GetClientSettingsPath"  // const char* (): settings folder ending in "/"
-#define HOST_FN_GET_CREATE_FILE_TAGGER "GetCreateFileTagger"      // FileTagger* (const char* path)
-#define HOST_FN_GET_INI_FILE "GetIniFile"                         // the host's IniFile object itself (opaque)
-#define HOST_FN_GET_RESAMPLER_SINC "GetResamplerSinc"             // int (): "resampler_sinc", default 64
-#define HOST_FN_GET_DISK_READ_MODE "GetDiskReadMode"              // int (): "read_mode", default 2
-#define HOST_FN_GET_DISK_READ_BUFFER_SIZE "GetDiskReadBufferSize" // int (): "read_buffer", default 262144
-#define HOST_FN_GET_DISK_READ_BUFFERS "GetDiskReadBuffers"        // int (): "read_buffers", default 3
+#define HOST_FN_GET_CLIENT_SETTINGS_PATH \
+  "GetClientSettingsPath"                                     // const char* (): settings folder ending in "/"
+#define HOST_FN_GET_CREATE_FILE_TAGGER "GetCreateFileTagger"  // FileTagger* (const char* path)
+#define HOST_FN_GET_INI_FILE "GetIniFile"                     // the host's IniFile object itself (opaque)
+#define HOST_FN_GET_RESAMPLER_SINC "GetResamplerSinc"         // int (): "resampler_sinc", default 64
+#define HOST_FN_GET_DISK_READ_MODE "GetDiskReadMode"          // int (): "read_mode", default 2
+#define HOST_FN_GET_DISK_READ_BUFFER_SIZE "GetDiskReadBufferSize"  // int (): "read_buffer", default 262144
+#define HOST_FN_GET_DISK_READ_BUFFERS "GetDiskReadBuffers"         // int (): "read_buffers", default 3
 
 typedef double (*GetHardwareSampleRateFunc)();
 typedef const char* (*GetClientSettingsPathFunc)();

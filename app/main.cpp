@@ -1,0 +1,74 @@
+// Start-up and shut-down of the program, in their order.
+#include <QApplication>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "app/settings_location.h"
+#include "platform/ini_file.h"
+#include "platform/message_service.h"
+#include "platform/paths.h"
+#include "platform/qt_message_sink.h"
+#include "platform/single_instance.h"
+#include "pluginhost/plugin_loader.h"
+#include "pluginhost/program_state.h"
+#include "pluginhost/registries.h"
+#include "ui/app.h"
+
+namespace {
+
+constexpr auto kSleepArgumentDelay = std::chrono::milliseconds(888);
+
+// Each "--sleep" (exact, case-sensitive) waits, so that a restarting instance
+// can let the old one finish first.
+void SleepPerArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sleep") == 0) std::this_thread::sleep_for(kSleepArgumentDelay);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  platform::QtMessageSink messageSink;
+  platform::SetMessageSink(&messageSink);
+
+  SleepPerArgument(argc, argv);
+
+  const std::string instanceName = platform::SingleInstanceName();
+  if (platform::AskRunningInstanceToRaise(instanceName)) return 0;
+
+  program::SetProgramFolder(platform::ExecutableFolder());
+  std::string settingsFolder;
+  if (!ChooseSettingsFolder(program::ProgramFolder(), &settingsFolder)) {
+    platform::ShowMessage(
+        "Bransomelle cannot retrieve user's roaming directory. Press OK to exit Bransomelle.",
+        "Bransomelle error");
+    return 1;
+  }
+  program::SetSettingsFolder(settingsFolder);
+  program::SetSettingsFilePath(settingsFolder + "bransomelle" + ".ini");
+  auto settings = std::make_unique<IniFile>(program::SettingsFilePath());
+  program::SetSettings(settings.get());
+
+  if (pluginhost::LoadPlugins() == pluginhost::LoadResult::NoPluginFound) return 1;
+
+  App* app = CreateApp();
+  platform::SingleInstanceServer instanceServer(instanceName, [app] { RaiseMainWindow(app); });
+  if (CreateMainWindow(app)) RunMessageLoop(app);
+  DestroyApp(app);
+
+  ShutDownBeforePluginsUnload();
+
+  program::SetSettings(nullptr);
+  settings.reset();
+
+  pluginhost::FreePluginModules();
+  pluginhost::ClearPluginModuleTable();
+  pluginhost::ClearPluginItemRegistry();
+  pluginhost::ClearHostFunctionRegistry();
+  platform::SetMessageSink(nullptr);
+  return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+// The settings folder, ending in "/": programFolder + "portable/" when the
+// program folder holds a folder (not a file) named exactly "portable";
+// otherwise the roaming folder + "/Bransomelle/", created with its parents.
+// False when there is no roaming folder to be had.
+bool ChooseSettingsFolder(const std::string& programFolder, std::string* settingsFolder);
+
+// Work that must finish while the plug-in modules are still loaded: the
+// media loader's thread is joined and the cache files it lists are deleted.
+void ShutDownBeforePluginsUnload();

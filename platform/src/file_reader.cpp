@@ -1,0 +1,117 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file_io.h"
+
+namespace platform {
+namespace {
+
+constexpr int kAlignment = 4096;
+constexpr int kMinBufferBytes = 4096;
+constexpr int kMaxBufferBytes = 64 * 1024 * 1024;
+
+bool IsUnbufferedReadMode(int mode) { return mode == 1 || mode == -1; }
+
+}  // namespace
+
+FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int bufferCount) : path_(path) {
+  // The reader keeps one buffer's worth of the file; the count only matters
+  // to a read-ahead, which the page cache does for us.
+  (void)bufferCount;
+  int capacity = std::clamp(bufferBytes, kMinBufferBytes, kMaxBufferBytes);
+  capacity = (capacity + kAlignment - 1) / kAlignment * kAlignment;
+  if (IsUnbufferedReadMode(mode)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+    direct_ = fd_ >= 0;
+  }
+  // Non-blocking, so that opening a FIFO or a device never waits; only
+  // regular files are read.
+  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) return;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  void* memory = nullptr;
+  if (::posix_memalign(&memory, kAlignment, static_cast<size_t>(capacity)) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  block_ = static_cast<unsigned char*>(memory);
+  blockCapacity_ = capacity;
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+  std::free(block_);
+}
+
+bool FileReader::ReopenBuffered() {
+  int plain = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (plain < 0) return false;
+  ::close(fd_);
+  fd_ = plain;
+  direct_ = false;
+  return true;
+}
+
+bool FileReader::FillBlock(int64_t blockStart) {
+  for (;;) {
+    ssize_t got = ::pread(fd_, block_, static_cast<size_t>(blockCapacity_), blockStart);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINVAL && direct_) {
+      // The file system refuses direct I/O here: read through the cache.
+      if (!ReopenBuffered()) break;
+      continue;
+    }
+    if (got < 0) break;
+    blockStart_ = blockStart;
+    blockLength_ = static_cast<int>(got);
+    return true;
+  }
+  error_ = true;
+  blockStart_ = -1;
+  blockLength_ = 0;
+  return false;
+}
+
+int FileReader::Read(void* buffer, int length) {
+  if (fd_ < 0 || length <= 0 || !buffer) return 0;
+  unsigned char* out = static_cast<unsigned char*>(buffer);
+  int done = 0;
+  while (done < length) {
+    if (blockStart_ < 0 || position_ < blockStart_ || position_ >= blockStart_ + blockLength_) {
+      int64_t start = position_ / kAlignment * kAlignment;
+      if (!FillBlock(start) || position_ >= blockStart_ + blockLength_) break;
+    }
+    int offset = static_cast<int>(position_ - blockStart_);
+    int take = std::min(length - done, blockLength_ - offset);
+    std::memcpy(out + done, block_ + offset, static_cast<size_t>(take));
+    done += take;
+    position_ += take;
+  }
+  return done;
+}
+
+int64_t FileReader::GetSize() {
+  if (fd_ < 0) return 0;
+  struct stat info;
+  return ::fstat(fd_, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+}
+
+bool FileReader::SetPosition(int64_t position) {
+  if (fd_ < 0 || position < 0) return false;
+  position_ = position;
+  return true;
+}
+
+}  // namespace platform

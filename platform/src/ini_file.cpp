@@ -1,0 +1,228 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// One lock for every settings read and write in this module, so a read never
+// overlaps the replacement of the file by a writer of this process.
+std::mutex& IniLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t' || text[begin] == '\r')) ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool ReadWholeFile(const std::string& path, std::string* contents) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  contents->clear();
+  char chunk[8192];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    contents->append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::vector<std::string> SplitLines(const std::string& contents) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < contents.size()) {
+    size_t end = contents.find('\n', start);
+    if (end == std::string::npos) end = contents.size();
+    std::string line = contents.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// "[name]" (blanks around allowed) gives the name.
+bool ParseSectionLine(const std::string& line, std::string* name) {
+  std::string trimmed = Trim(line);
+  if (trimmed.size() < 2 || trimmed.front() != '[') return false;
+  size_t close = trimmed.find(']');
+  if (close == std::string::npos) return false;
+  *name = Trim(trimmed.substr(1, close - 1));
+  return true;
+}
+
+bool ParseKeyLine(const std::string& line, std::string* key, std::string* value) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  *key = Trim(line.substr(0, eq));
+  if (value) *value = Trim(line.substr(eq + 1));
+  return !key->empty();
+}
+
+bool FindValue(const std::string& contents, const char* section, const char* key, std::string* value) {
+  bool inSection = false;
+  for (const std::string& line : SplitLines(contents)) {
+    std::string name;
+    if (ParseSectionLine(line, &name)) {
+      inSection = EqualsIgnoringAsciiCase(name, section);
+      continue;
+    }
+    std::string lineKey;
+    if (inSection && ParseKeyLine(line, &lineKey, value) && EqualsIgnoringAsciiCase(lineKey, key))
+      return true;
+  }
+  return false;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t put = ::write(fd, data.data() + done, data.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Replaces the file with contents through a temporary in the same folder.
+bool ReplaceFile(const std::string& path, const std::string& contents) {
+  static std::atomic<unsigned> counter{0};
+  std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string IniReadString(const std::string& path, const char* section, const char* key,
+                          const char* defaultValue) {
+  std::string fallback = defaultValue ? defaultValue : "";
+  if (!section || !key) return fallback;
+  std::string contents, value;
+  std::lock_guard<std::mutex> guard(IniLock());
+  if (!ReadWholeFile(path, &contents)) return fallback;
+  return FindValue(contents, section, key, &value) ? value : fallback;
+}
+
+int IniReadInt(const std::string& path, const char* section, const char* key, int defaultValue) {
+  std::string value = IniReadString(path, section, key, "");
+  if (value.empty()) return defaultValue;
+  size_t i = 0;
+  bool negative = false;
+  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
+  long long magnitude = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (value[i] - '0');
+    if (magnitude > static_cast<long long>(INT_MAX) + 1) magnitude = static_cast<long long>(INT_MAX) + 1;
+  }
+  long long result = negative ? -magnitude : magnitude;
+  if (result > INT_MAX) result = INT_MAX;
+  if (result < INT_MIN) result = INT_MIN;
+  return static_cast<int>(result);
+}
+
+bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value) {
+  if (!section || !key || !*key) return false;
+  std::string text = value ? value : "";
+  std::lock_guard<std::mutex> guard(IniLock());
+  std::string contents;
+  ReadWholeFile(path, &contents);
+  std::vector<std::string> lines = SplitLines(contents);
+
+  const std::string newLine = std::string(key) + "=" + text;
+  bool inSection = false, sectionFound = false, written = false;
+  size_t insertAt = lines.size();  // after the last line of our section
+  for (size_t i = 0; i < lines.size() && !written; ++i) {
+    std::string name, lineKey;
+    if (ParseSectionLine(lines[i], &name)) {
+      if (inSection) break;
+      inSection = EqualsIgnoringAsciiCase(name, section);
+      if (inSection) {
+        sectionFound = true;
+        insertAt = i + 1;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    if (ParseKeyLine(lines[i], &lineKey, nullptr) && EqualsIgnoringAsciiCase(lineKey, key)) {
+      lines[i] = newLine;
+      written = true;
+    } else if (!Trim(lines[i]).empty()) {
+      insertAt = i + 1;
+    }
+  }
+  if (!written) {
+    if (sectionFound) {
+      lines.insert(lines.begin() + static_cast<long>(insertAt), newLine);
+    } else {
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(newLine);
+    }
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return ReplaceFile(path, out);
+}
+
+}  // namespace platform
+
+bool IniFile::WriteIniInt(const char* key, int value, const char* section) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d", value);
+  return platform::IniWriteString(path_, section, key, text);
+}
+
+const char* IniFile::ReadAudioSystemName() {
+  scratch_ = platform::IniReadString(path_, "preferences", "audio_system_name", "WaveOut");
+  if (scratch_.size() > 2047) scratch_.resize(2047);
+  return scratch_.c_str();
+}

@@ -1,0 +1,182 @@
+// Start-up rules, checked by running the program as a child process from a
+// program folder of the test's own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/settings_location.h"
+#include "platform/paths.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+  pid_t pid = -1;
+  std::string stderrPath;
+};
+
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    program_ = dir_.File("prog");
+    ::mkdir(program_.c_str(), 0755);
+    ::mkdir((program_ + "/plugins").c_str(), 0755);
+    ::mkdir(dir_.File("tmp").c_str(), 0755);
+    const std::string exe = program_ + "/bransomelle";
+    if (::link(std::getenv("BRANSOMELLE_EXE"), exe.c_str()) != 0) {
+      testsupport::WriteFileBytes(exe, testsupport::ReadFileBytes(std::getenv("BRANSOMELLE_EXE")));
+      ::chmod(exe.c_str(), 0755);
+    }
+  }
+
+  void AddPlugin() {
+    testsupport::WriteFileBytes(program_ + "/plugins/fixture.so",
+                                testsupport::ReadFileBytes(std::getenv("FIXTURE_PLUGIN")));
+  }
+
+  Child Start(const std::vector<std::string>& args, bool withHome = true) {
+    Child child;
+    child.stderrPath = dir_.File("stderr" + std::to_string(runs_++) + ".txt");
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir_.File("tmp")};
+    if (withHome) {
+      env.push_back("XDG_CONFIG_HOME=" + dir_.File("config"));
+      env.push_back("HOME=" + dir_.path());
+    }
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      if (entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0 ||
+          entry.rfind("UBSAN_OPTIONS=", 0) == 0)
+        env.push_back(entry);
+    }
+    std::vector<std::string> argv = {program_ + "/bransomelle"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvPointers, envPointers;
+    for (auto& a : argv) argvPointers.push_back(a.data());
+    argvPointers.push_back(nullptr);
+    for (auto& e : env) envPointers.push_back(e.data());
+    envPointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, child.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    EXPECT_EQ(
+        posix_spawn(&child.pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()),
+        0);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+  }
+
+  // Exit code, or -1 when the child did not end within the time.
+  int Wait(const Child& child, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(child.pid, &status, WNOHANG) == child.pid)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(child.pid, SIGKILL);
+    ::waitpid(child.pid, nullptr, 0);
+    return -1;
+  }
+
+  int Run(const std::vector<std::string>& args, bool withHome = true) { return Wait(Start(args, withHome)); }
+
+  std::string Stderr(int run) {
+    return testsupport::ReadFileBytes(dir_.File("stderr" + std::to_string(run) + ".txt"));
+  }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
+  const std::string& program() const { return program_; }
+
+ private:
+  testsupport::TempDir dir_;
+  std::string program_;
+  int runs_ = 0;
+};
+
+TEST(Startup, EmptyPluginFolderEndsWithExitCodeOne) {
+  ProgramFolder folder;
+  EXPECT_EQ(folder.Run({}), 1);
+  EXPECT_NE(folder.Stderr(0).find(
+                "Plugin error: Bransomelle could not find any plugin. Press OK to exit Bransomelle."),
+            std::string::npos)
+      << folder.Stderr(0);
+  // A fresh account without ~/.config: the settings folder is made with its parents.
+  EXPECT_TRUE(platform::IsFolder(folder.Path("config/Bransomelle")));
+}
+
+TEST(Startup, NoRoamingFolderIsReported) {
+  ProgramFolder folder;
+  EXPECT_EQ(folder.Run({}, /*withHome=*/false), 1);
+  EXPECT_NE(folder.Stderr(0).find("Bransomelle error: Bransomelle cannot retrieve user's roaming directory. "
+                                  "Press OK to exit Bransomelle."),
+            std::string::npos)
+      << folder.Stderr(0);
+}
+
+TEST(Startup, PortableFolderButNotPortableFile) {
+  std::string settings;
+  {
+    ProgramFolder folder;
+    ASSERT_EQ(::mkdir((folder.program() + "/portable").c_str(), 0755), 0);
+    EXPECT_EQ(folder.Run({}), 1);
+    EXPECT_FALSE(platform::IsFolder(folder.Path("config")));
+    ASSERT_TRUE(ChooseSettingsFolder(folder.program() + "/", &settings));
+    EXPECT_EQ(settings, folder.program() + "/portable/");
+  }
+  ProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder.program() + "/portable", "a file"));
+  EXPECT_EQ(folder.Run({}), 1);
+  EXPECT_TRUE(platform::IsFolder(folder.Path("config/Bransomelle")));
+}
+
+TEST(Startup, EachExactSleepArgumentWaits) {
+  ProgramFolder folder;
+  auto timed = [&](const std::vector<std::string>& args) {
+    auto start = Clock::now();
+    EXPECT_EQ(folder.Run(args), 1);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  double plain = timed({"--SLEEP", "sleep"});
+  double twice = timed({"--sleep", "x", "--sleep"});
+  EXPECT_GE(twice, 1.776);
+  EXPECT_LT(plain, twice - 1.0);
+}
+
+TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
+  ProgramFolder folder;
+  folder.AddPlugin();
+  Child first = folder.Start({});
+  const std::string socket = folder.Path("tmp/bransomelle_superhost-" + std::to_string(::getuid()));
+  auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline && ::access(socket.c_str(), F_OK) != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::access(socket.c_str(), F_OK), 0) << folder.Stderr(0);
+
+  std::vector<platform::FolderEntry> before, after;
+  platform::ListFolder(folder.Path("config/Bransomelle"), &before);
+  EXPECT_EQ(folder.Run({}), 0);
+  platform::ListFolder(folder.Path("config/Bransomelle"), &after);
+  EXPECT_EQ(before.size(), after.size());
+
+  ::kill(first.pid, SIGTERM);
+  folder.Wait(first);
+}
+
+}  // namespace
