@@ -1,0 +1,150 @@
+#include "rate_converter.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace gen {
+namespace {
+
+constexpr int kMinSincTaps = 4;
+constexpr int kMaxSincTaps = 8192;
+// Bounds the filter bank (phases x taps) so that the longest filters still
+// build quickly and fit in a few megabytes; shorter filters keep
+// libswresample's default of 1024 phases.
+constexpr int kMaxFilterBankTaps = 1 << 20;
+constexpr int kDefaultPhaseShift = 10;
+
+int RateAsInt(double hz) {
+  if (!(hz >= 1.0)) return 1;
+  return static_cast<int>(std::min(std::lrint(hz), 1L << 30));
+}
+
+int PhaseShiftFor(int taps) {
+  int shift = kDefaultPhaseShift;
+  while (shift > 1 && (static_cast<long>(taps) << shift) > kMaxFilterBankTaps) --shift;
+  return shift;
+}
+
+}  // namespace
+
+ResamplerChoice ChooseResampler(int sincSetting) {
+  ResamplerChoice choice;
+  if (sincSetting < kMinSincTaps) {
+    choice.linear = true;
+    return choice;
+  }
+  int taps = std::min(sincSetting, kMaxSincTaps);
+  choice.sincTaps = taps & ~1;
+  return choice;
+}
+
+RateConverter::RateConverter() = default;
+RateConverter::~RateConverter() { Reset(); }
+
+void RateConverter::Reset() {
+  swr_free(&swr_);
+  configured_ = false;
+  hasHistory_ = false;
+  nextTime_ = 0.0;
+}
+
+bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice choice,
+                              std::vector<double>* drainInto) {
+  int in = RateAsInt(inRate);
+  int out = RateAsInt(outRate);
+  if (configured_ && in == inRate_ && out == outRate_ && choice.linear == choice_.linear &&
+      choice.sincTaps == choice_.sincTaps)
+    return true;
+  Drain(drainInto);
+  inRate_ = in;
+  outRate_ = out;
+  choice_ = choice;
+  if (choice.linear) {
+    step_ = static_cast<double>(in) / out;
+    configured_ = true;
+    return true;
+  }
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_DBL, out, &stereo, AV_SAMPLE_FMT_DBL, in, 0, nullptr) < 0)
+    return false;
+  av_opt_set_int(swr_, "filter_size", choice.sincTaps, 0);
+  av_opt_set_int(swr_, "phase_shift", PhaseShiftFor(choice.sincTaps), 0);
+  if (swr_init(swr_) < 0) {
+    swr_free(&swr_);
+    return false;
+  }
+  configured_ = true;
+  return true;
+}
+
+void RateConverter::Process(const double* in, int frames, std::vector<double>* out) {
+  if (!configured_ || frames <= 0) return;
+  if (choice_.linear)
+    ProcessLinear(in, frames, out);
+  else
+    ProcessSinc(in, frames, out);
+}
+
+void RateConverter::ProcessSinc(const double* in, int frames, std::vector<double>* out) {
+  int room = swr_get_out_samples(swr_, frames);
+  if (room <= 0) room = 0;
+  size_t start = out->size();
+  out->resize(start + static_cast<size_t>(room) * 2);
+  auto* dst = reinterpret_cast<uint8_t*>(out->data() + start);
+  const auto* src = reinterpret_cast<const uint8_t*>(in);
+  int made = swr_convert(swr_, &dst, room, in ? &src : nullptr, frames);
+  out->resize(start + static_cast<size_t>(std::max(made, 0)) * 2);
+}
+
+void RateConverter::ProcessLinear(const double* in, int frames, std::vector<double>* out) {
+  auto sampleAt = [&](int index, int channel) { return index < 0 ? history_[channel] : in[index * 2 + channel]; };
+  if (!hasHistory_) nextTime_ = std::max(nextTime_, 0.0);
+  const double last = frames - 1;
+  while (nextTime_ <= last) {
+    double whole = std::floor(nextTime_);
+    auto index = static_cast<int>(whole);
+    double fraction = nextTime_ - whole;
+    for (int channel = 0; channel < 2; ++channel) {
+      double a = sampleAt(index, channel);
+      double b = fraction > 0.0 ? sampleAt(index + 1, channel) : a;
+      out->push_back(a + (b - a) * fraction);
+    }
+    nextTime_ += step_;
+  }
+  nextTime_ -= frames;
+  history_[0] = in[(frames - 1) * 2];
+  history_[1] = in[(frames - 1) * 2 + 1];
+  hasHistory_ = true;
+}
+
+void RateConverter::Drain(std::vector<double>* out) {
+  if (!configured_) return;
+  if (choice_.linear) {
+    // The frames between the last input frame and the end of its period hold
+    // that frame, so the output covers the whole input time.
+    while (hasHistory_ && nextTime_ < 0.0) {
+      out->push_back(history_[0]);
+      out->push_back(history_[1]);
+      nextTime_ += step_;
+    }
+  } else {
+    for (;;) {
+      size_t before = out->size();
+      int room = std::max(swr_get_out_samples(swr_, 0), 1024);
+      out->resize(before + static_cast<size_t>(room) * 2);
+      auto* dst = reinterpret_cast<uint8_t*>(out->data() + before);
+      int made = swr_convert(swr_, &dst, room, nullptr, 0);
+      out->resize(before + static_cast<size_t>(std::max(made, 0)) * 2);
+      if (made <= 0) break;
+    }
+  }
+  Reset();
+}
+
+}  // namespace gen

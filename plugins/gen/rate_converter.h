@@ -1,0 +1,59 @@
+#pragma once
+// Converts interleaved stereo doubles from one sample rate to another, with
+// libswresample's windowed-sinc resampler or, for the smallest filter sizes,
+// plain linear interpolation. Used by one thread at a time.
+#include <vector>
+
+struct SwrContext;
+
+namespace gen {
+
+// How the "resampler_sinc" setting is read. Every stored value gives a
+// working resampler: below 4 taps linear interpolation, above 8192 taps
+// 8192, an odd count one lower.
+struct ResamplerChoice {
+  bool linear = false;
+  int sincTaps = 0;  // even, 4..8192, when not linear
+};
+ResamplerChoice ChooseResampler(int sincSetting);
+
+class RateConverter {
+ public:
+  RateConverter();
+  ~RateConverter();
+  RateConverter(const RateConverter&) = delete;
+  RateConverter& operator=(const RateConverter&) = delete;
+
+  // Rates in Hz (values below 1 count as 1). Keeps the filter state while the
+  // rates and the choice stay the same; otherwise first drains what the old
+  // configuration still holds into drainInto and starts afresh.
+  bool Configure(double inRate, double outRate, ResamplerChoice choice, std::vector<double>* drainInto);
+  bool IsConfigured() const { return configured_; }
+
+  // Appends the output for frames input frames to out.
+  void Process(const double* in, int frames, std::vector<double>* out);
+  // Appends everything still held back (the filter's delay) and returns to
+  // the unconfigured state.
+  void Drain(std::vector<double>* out);
+
+ private:
+  void Reset();
+  void ProcessLinear(const double* in, int frames, std::vector<double>* out);
+  void ProcessSinc(const double* in, int frames, std::vector<double>* out);
+
+  bool configured_ = false;
+  int inRate_ = 0;
+  int outRate_ = 0;
+  ResamplerChoice choice_;
+  SwrContext* swr_ = nullptr;
+
+  // Linear interpolation: the input time of the next output frame, in input
+  // frames relative to the first frame of the next block (the last frame of
+  // the previous block sits at -1).
+  double nextTime_ = 0.0;
+  double step_ = 1.0;
+  bool hasHistory_ = false;
+  double history_[2] = {0.0, 0.0};
+};
+
+}  // namespace gen
