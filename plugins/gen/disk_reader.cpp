@@ -1,22 +1,11 @@
 #include "disk_reader.h"
 
-#include <sys/stat.h>
-
 #include "module_state.h"
 #include "platform/file_io.h"
 
 namespace gen {
-namespace {
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-}  // namespace
 
 DiskReader::DiskReader(const std::string& path) {
-  if (!IsRegularFile(path)) return;
   file_ = std::make_unique<platform::FileReader>(path, DiskReadMode(), DiskReadBufferSize(), DiskReadBuffers());
   if (!file_->IsOpen()) file_.reset();
 }

@@ -11,10 +11,9 @@ class FileReader;
 namespace gen {
 
 // A ReadStream over the platform file reader, set up with the host's disk
-// settings as they are when the reader is built. Only regular files are
-// opened: a FIFO would block the opening thread until a writer appears, and a
-// folder or device is no media file. A reader without a file reads nothing
-// and reports no size.
+// settings as they are when the reader is built. The file reader opens only
+// regular files, without waiting on a FIFO; a reader without a file reads
+// nothing and reports no size.
 class DiskReader final : public ReadStream {
  public:
   explicit DiskReader(const std::string& path);

@@ -93,7 +93,9 @@ TEST(GenBadFiles, FailCleanlyOrEndEarly) {
       EXPECT_NE(tagger->GetTitle(), nullptr);
     }
     std::unique_ptr<AttachedPicture> picture(plugin.NewPicture(path));
-    if (picture) EXPECT_EQ(picture->GetData() == nullptr, picture->GetDataSize() == 0);
+    if (picture) {
+      EXPECT_EQ(picture->GetData() == nullptr, picture->GetDataSize() == 0);
+    }
   }
   for (const char* refused : {"folder.flac", "fifo.mp3", "missing.mp3", "empty.flac", "random.flac"}) {
     EXPECT_EQ(std::unique_ptr<PcmSource>(plugin.NewSource(dir.File(refused))), nullptr) << refused;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "disk_reader.h"
@@ -144,7 +145,9 @@ TEST(GenFileInput, ResamplerSettingIsClamped) {
   for (const Case& c : cases) {
     ResamplerChoice choice = ChooseResampler(c.setting);
     EXPECT_EQ(choice.linear, c.linear) << c.setting;
-    if (!c.linear) EXPECT_EQ(choice.sincTaps, c.taps) << c.setting;
+    if (!c.linear) {
+      EXPECT_EQ(choice.sincTaps, c.taps) << c.setting;
+    }
   }
 }
 

@@ -149,26 +149,32 @@ TEST_F(GenPcmSource, EveryResamplerSettingResamples) {
   }
 }
 
-// The frame count reaches the whole of both halves: a change of rate in
-// mid-stream reconfigures the resampler instead of dropping the rest.
+// The joined file delivers as much as its two halves decoded apart: a change
+// of rate in mid-stream reconfigures the resampler instead of dropping the
+// rest, and the second half plays at its own rate.
 TEST_F(GenPcmSource, DecodesBothHalvesOfJoinedStreamsOfDifferentRates) {
   MediaSpec first = Tone(MediaCodec::Mp3, 44100, 2, 1.0);
   MediaSpec second = Tone(MediaCodec::Mp3, 32000, 2, 1.0, 500.0);
   first.mp3Headers = second.mp3Headers = false;
-  std::string joined = testsupport::ReadFileBytes(Write("a.mp3", first)) +
-                       testsupport::ReadFileBytes(Write("b.mp3", second));
+  std::string a = Write("a.mp3", first), b = Write("b.mp3", second);
+  std::string joined = testsupport::ReadFileBytes(a) + testsupport::ReadFileBytes(b);
   ASSERT_TRUE(testsupport::WriteFileBytes(dir_.File("joined.mp3"), joined));
   for (double output : {44100.0, 48000.0}) {
     SCOPED_TRACE(testing::Message() << "output " << output);
     HostValues().outputRate = output;
+    auto frameCount = [&](const std::string& path) {
+      auto source = Open(path);
+      return source ? ReadAll(source.get()).size() / 2 : 0;
+    };
+    size_t apart = frameCount(a) + frameCount(b);
     auto source = Open(dir_.File("joined.mp3"));
     ASSERT_TRUE(source);
     std::vector<double> all = ReadAll(source.get());
     size_t frames = all.size() / 2;
-    EXPECT_NEAR(frames, 2.0 * output, 3 * 1152.0);
-    // The second half is the 500 Hz tone, at the right speed.
-    EXPECT_NEAR(MeasureFrequency(all, 0, output, frames * 6 / 10, frames * 9 / 10), 500.0, 3.0);
+    // At the seam the decoder may lose a frame or two while it resyncs.
+    EXPECT_NEAR(frames, apart, 2 * 1152.0 * output / 32000);
     EXPECT_NEAR(MeasureFrequency(all, 0, output, frames / 10, frames * 4 / 10), 1000.0, 3.0);
+    EXPECT_NEAR(MeasureFrequency(all, 0, output, frames * 6 / 10, frames * 9 / 10), 500.0, 3.0);
   }
 }
 

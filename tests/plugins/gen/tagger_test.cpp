@@ -2,6 +2,7 @@
 // stream facts and the bit-rate cascade.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
