@@ -15,17 +15,21 @@ endfunction()
 # (Qt's offscreen platform) with the sanitizer options of the Debug build; the
 # environment is compiled into the executable (tests/support/env), so a bare
 # run of the executable behaves as under ctest.
-#   bransomelle_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENV k=v ...])
+#   bransomelle_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENV k=v ...]
+#                        [PROPERTIES prop value ...])
+# PROPERTIES are further CTest properties of every discovered test (a fixture
+# the tests require, RUN_SERIAL, ...).
 function(bransomelle_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/env/test_environment.cpp)
   # gtest_main supplies main() unless the test defines its own (a Qt test
   # that needs a QApplication, for example).
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set(env ${BRANSOMELLE_TEST_ENV} ${T_ENV})
   string(REPLACE ";" "\\n" env "${env}")
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/env/test_environment.cpp
-    TARGET_DIRECTORY ${T_NAME} PROPERTIES COMPILE_DEFINITIONS "TEST_ENVIRONMENT=\"${env}\"")
+  # A target's own definition: a source-file property would be shared by
+  # every test executable of one directory, the last one's ENV winning.
+  target_compile_definitions(${T_NAME} PRIVATE "TEST_ENVIRONMENT=\"${env}\"")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -35,7 +39,7 @@ function(bransomelle_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ${T_PROPERTIES})
 endfunction()
 
 # A test built with ThreadSanitizer. TSan cannot share objects with the
