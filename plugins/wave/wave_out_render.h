@@ -1,0 +1,46 @@
+#pragma once
+// The work of one output stream's audio thread: pull the mix from the host's
+// render callback and hand it to the device as integer PCM.
+#include <portaudio.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "pluginhost/heap_buf.h"
+#include "pluginhost/render_callback.h"
+
+// Open sizes the buffers for 16384 samples, so that ordinary periods never
+// allocate; the PCM staging buffer is always half the mix buffer (a double
+// takes 8 bytes, the widest device sample 4).
+inline constexpr int32_t kInitialMixBufferBytes = 131072;
+inline constexpr int32_t kInitialPcmBufferBytes = kInitialMixBufferBytes / 2;
+
+static_assert(std::atomic<RenderCallback>::is_always_lock_free);
+
+// The control thread sets the format and sizes the buffers before the stream
+// opens; while it runs only the audio thread touches the buffers. The render
+// callback is the one field both threads share: stored after the stream has
+// started, cleared after it has stopped.
+struct WaveOutRenderState {
+  std::atomic<RenderCallback> renderCallback{nullptr};
+  int sampleBits = 16;
+  int channelCount = 2;
+  HeapBuf mixBuffer{4096};
+  HeapBuf pcmBuffer{4096};
+};
+
+// Sizes both buffers to their initial sizes; false when memory runs out.
+bool PrepareRenderBuffers(WaveOutRenderState& state);
+
+// One device period of frameCount frames into output, in the state's format.
+// Writes silence while no render callback is set, and for a period whose
+// buffers cannot be grown. Called on the audio thread; never blocks, and
+// allocates only for a period larger than any before it (both buffers double
+// until it fits, and keep that size).
+void RenderPeriod(WaveOutRenderState& state, void* output, unsigned long frameCount);
+
+// PortAudio's stream callback; userData is the stream's WaveOutRenderState.
+// Always continues: the stream never ends by itself.
+int WaveOutStreamCallback(const void* input, void* output, unsigned long frameCount,
+                          const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
+                          void* userData);

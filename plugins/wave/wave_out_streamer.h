@@ -1,0 +1,65 @@
+#pragma once
+// The "WaveOut" audio system's output stream: one PortAudio output stream on
+// the ALSA host API with the device, sample size, rate and channel count of
+// bransomelle_wave.ini, pulling each period's mix from the host's render
+// callback on PortAudio's audio thread.
+#include <portaudio.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/ini_file.h"
+#include "pluginhost/audio_streamer.h"
+#include "wave/wave_out_render.h"
+
+// Life, driven by the host's UI thread: created, Open, (Start, Stop)*, Close,
+// destroyed. GetSampleRate may also be read at any time from other threads.
+class WaveOutStreamer final : public AudioStreamer {
+ public:
+  WaveOutStreamer() = default;
+  // Closes a stream the host left open, so that the audio thread never
+  // works on a destroyed object.
+  ~WaveOutStreamer() override;
+  WaveOutStreamer(const WaveOutStreamer&) = delete;
+  WaveOutStreamer& operator=(const WaveOutStreamer&) = delete;
+
+  // Reads the settings file and opens the stream; false on any failure, with
+  // LastError telling why.
+  bool Open() override;
+  // Closes the stream, releases the library reference Open took and drops
+  // the settings object.
+  void Close() override;
+  // Starts the stream; afterwards each period calls callback. Returns the
+  // PortAudio error code (0 when started).
+  int Start(RenderCallback callback) override;
+  // Stops the stream, letting the queued periods play out; once it returns
+  // the callback is never called again.
+  void Stop() override;
+  bool IsRunning() override { return running_; }
+  // 44100 until Open, then the rate Open read, whether the stream opened or
+  // not; never 0. Any thread.
+  double GetSampleRate() override { return sampleRate_.load(std::memory_order_acquire); }
+
+  // The PortAudio error code of the last Open, Start, Stop or Close, and its
+  // text (0, "Success" when none).
+  int LastError() const { return lastError_; }
+  const char* LastErrorText() const { return Pa_GetErrorText(lastError_); }
+  int SampleBits() const { return render_.sampleBits; }
+  int ChannelCount() const { return render_.channelCount; }
+  int Device() const { return device_; }
+
+ private:
+  bool OpenStream();
+  bool FailOpen(int error);
+
+  std::unique_ptr<IniFile> settings_;
+  int lastError_ = 0;
+  PaStream* stream_ = nullptr;
+  // Whether this object holds one of the library's reference-counted
+  // initialisations; only a reference it took is released.
+  bool holdsLibrary_ = false;
+  bool running_ = false;
+  std::atomic<int> sampleRate_{44100};
+  int device_ = 0;
+  WaveOutRenderState render_;
+};
