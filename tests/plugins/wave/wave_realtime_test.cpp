@@ -1,0 +1,151 @@
+// The plug-in as the program uses it: loaded by the program's plug-in
+// loader, its "WaveOut" streamer playing through the default ALSA device in
+// real time. That device plays into a JACK server with a dummy backend,
+// started by the tests' CTest fixture.
+#include <gtest/gtest.h>
+#include <portaudio.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/paths.h"
+#include "pluginhost/audio_streamer.h"
+#include "pluginhost/lookups.h"
+#include "pluginhost/plugin_loader.h"
+#include "pluginhost/program_state.h"
+#include "pluginhost/registries.h"
+#include "support/temp_dir.h"
+#include "wave/wave_out_device.h"
+#include "wave_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::atomic<long> g_frames{0};
+
+int CountFrames(HeapBuf* buffer, int sampleCount, int channelCount) {
+  double* out = static_cast<double*>(buffer->Get());
+  for (int i = 0; i < sampleCount; ++i) out[i] = 0.0;
+  g_frames.fetch_add(sampleCount / (channelCount > 0 ? channelCount : 1), std::memory_order_relaxed);
+  return 0;
+}
+
+// Why the JACK server is not there, or "" when it is.
+std::string JackServerProblem() {
+  const char* statusPath = std::getenv("WAVE_JACKD_STATUS");
+  if (!statusPath) return "WAVE_JACKD_STATUS is not set";
+  std::string status = testsupport::ReadFileBytes(statusPath);
+  while (!status.empty() && (status.back() == '\n' || status.back() == ' ')) status.pop_back();
+  if (status.empty()) return "the jackd fixture did not run (run the tests through ctest)";
+  return status == "ready" ? "" : status;
+}
+
+class WaveRealTimeOutput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    problem_ = new std::string(JackServerProblem());
+    if (!problem_->empty()) return;
+    home_ = new testsupport::TempDir();
+    program::SetSettingsFolder(home_->path() + "/");
+    const std::string plugins = home_->path() + "/plugins/";
+    ASSERT_TRUE(platform::MakeFolders(plugins));
+    ASSERT_TRUE(testsupport::WriteFileBytes(plugins + "bransomelle-wave.so",
+                                            testsupport::ReadFileBytes(std::getenv("WAVE_PLUGIN"))));
+    ASSERT_EQ(pluginhost::LoadPluginsFrom(plugins), pluginhost::LoadResult::Loaded);
+  }
+  static void TearDownTestSuite() {
+    pluginhost::FreePluginModules();
+    pluginhost::ClearPluginModuleTable();
+    pluginhost::ClearPluginItemRegistry();
+    pluginhost::ClearHostFunctionRegistry();
+    delete home_;
+    home_ = nullptr;
+    delete problem_;
+    problem_ = nullptr;
+  }
+  void SetUp() override {
+    if (!problem_->empty()) GTEST_SKIP() << "no JACK server for the real-time tests: " << *problem_;
+  }
+  void WriteSetting(const char* key, int value) {
+    IniFile(program::SettingsFolder() + kWaveSettingsFileName).WriteIniInt(key, value, kWaveSection);
+  }
+
+  static std::string* problem_;
+  static testsupport::TempDir* home_;
+};
+std::string* WaveRealTimeOutput::problem_ = nullptr;
+testsupport::TempDir* WaveRealTimeOutput::home_ = nullptr;
+
+struct Format {
+  int rate;
+  int bits;
+};
+
+void PrintTo(const Format& format, std::ostream* out) {
+  *out << format.bits << " bit, " << format.rate << " Hz";
+}
+
+class WaveRealTimeFormat : public WaveRealTimeOutput, public ::testing::WithParamInterface<Format> {};
+
+TEST_P(WaveRealTimeFormat, PlaysOneSecondPerSecondAndStopsCalling) {
+  const Format format = GetParam();
+  WriteSetting("wo_samplerate", format.rate);
+  WriteSetting("wo_sample_fmt", format.bits);
+  AudioStreamer* streamer = NewAudioStreamer("WaveOut");
+  ASSERT_TRUE(streamer);
+  EXPECT_EQ(streamer->GetSampleRate(), 44100.0);
+  ASSERT_TRUE(streamer->Open());
+  EXPECT_EQ(streamer->GetSampleRate(), format.rate);
+
+  ASSERT_EQ(streamer->Start(&CountFrames), 0);
+  EXPECT_TRUE(streamer->IsRunning());
+  const long framesAtStart = g_frames.load();
+  const Clock::time_point start = Clock::now();
+  std::this_thread::sleep_for(1s);
+  const long frames = g_frames.load() - framesAtStart;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_NEAR(frames / seconds, format.rate, 0.15 * format.rate)
+      << frames << " frames in " << seconds << " s";
+
+  streamer->Stop();
+  EXPECT_FALSE(streamer->IsRunning());
+  const long afterStop = g_frames.load();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(g_frames.load(), afterStop) << "the mixer was called after Stop returned";
+  streamer->Close();
+  delete streamer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WaveRealTimeFormat,
+                         ::testing::Values(Format{44100, 16}, Format{48000, 16}, Format{44100, 24},
+                                           Format{48000, 24}, Format{44100, 32}, Format{48000, 32}),
+                         [](const ::testing::TestParamInfo<Format>& info) {
+                           return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.bits) +
+                                  "bit";
+                         });
+
+TEST_F(WaveRealTimeOutput, DeviceListLeavesOutTheJackHostApi) {
+  ASSERT_EQ(Pa_Initialize(), paNoError);
+  const int jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+  bool jackHasDevices = false;
+  for (int i = 0; i < Pa_GetDeviceCount(); ++i)
+    if (Pa_GetDeviceInfo(i)->hostApi == jack) jackHasDevices = true;
+  Pa_Terminate();
+  EXPECT_TRUE(jackHasDevices) << "the JACK host API shows no device while the server runs";
+
+  WaveOutDevice devices;
+  devices.Enumerate();
+  ASSERT_FALSE(devices.Outputs().empty());
+  ASSERT_EQ(Pa_Initialize(), paNoError);
+  const int alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+  for (const AudioDeviceName& device : devices.Outputs())
+    EXPECT_EQ(Pa_GetDeviceInfo(device.index)->hostApi, alsa) << device.name;
+  Pa_Terminate();
+}
+
+}  // namespace
