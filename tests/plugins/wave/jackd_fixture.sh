@@ -16,7 +16,9 @@ log=$state/jackd.log
 start() {
   name=$1
   mkdir -p "$state"
-  rm -f "$pidfile" "$status"
+  # A server left over from an interrupted run would hold the name.
+  stop
+  rm -f "$status"
   if ! command -v jackd >/dev/null 2>&1; then
     echo "jackd is not installed (package jackd2)" >"$status"
     return 0

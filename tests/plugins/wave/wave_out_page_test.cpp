@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <memory>
 
 #include "wave/wave_out_properties.h"
@@ -52,6 +53,9 @@ TEST_F(WaveOutPageTest, WithoutAFileSelectsTheDefaultsAndWritesNothing) {
   EXPECT_EQ(page->pos(), QPoint(170, 12));
   EXPECT_EQ(page->size(), QSize(259 * 6 / 4, 204 * 13 / 8));
   EXPECT_FALSE(page->isHidden());
+  QStringList texts;
+  for (const QLabel* label : page->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_EQ(texts, QStringList({"Output device:", "Audio format:", "WAVEOUT SETTINGS"}));
 
   QComboBox* devices = List(page, kOutputDeviceListId);
   ASSERT_TRUE(devices);

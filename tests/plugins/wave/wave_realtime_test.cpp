@@ -19,6 +19,7 @@
 #include "pluginhost/registries.h"
 #include "support/temp_dir.h"
 #include "wave/wave_out_device.h"
+#include "wave/wave_out_streamer.h"
 #include "wave_test_support.h"
 
 namespace {
@@ -143,9 +144,21 @@ TEST_F(WaveRealTimeOutput, DeviceListLeavesOutTheJackHostApi) {
   ASSERT_FALSE(devices.Outputs().empty());
   ASSERT_EQ(Pa_Initialize(), paNoError);
   const int alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+  int jackDevice = -1;
+  for (int i = 0; i < Pa_GetDeviceCount(); ++i)
+    if (Pa_GetDeviceInfo(i)->hostApi != alsa && Pa_GetDeviceInfo(i)->maxOutputChannels > 0) jackDevice = i;
   for (const AudioDeviceName& device : devices.Outputs())
     EXPECT_EQ(Pa_GetDeviceInfo(device.index)->hostApi, alsa) << device.name;
   Pa_Terminate();
+
+  // Nor is a stored index of another host API's device opened.
+  ASSERT_GE(jackDevice, 0);
+  wavetest::SettingsFolder settings;
+  settings.Write("wo_output_dev", jackDevice);
+  WaveOutStreamer streamer;
+  EXPECT_FALSE(streamer.Open());
+  EXPECT_EQ(streamer.LastError(), paInvalidDevice);
+  streamer.Close();
 }
 
 }  // namespace
