@@ -1,0 +1,94 @@
+#include "engine/audio_system.h"
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/deck_worker.h"
+#include "engine/mixer.h"
+#include "engine/output_rate.h"
+#include "engine/settings_access.h"
+#include "platform/ini_file.h"
+#include "platform/message_service.h"
+#include "pluginhost/audio_streamer.h"
+#include "pluginhost/lookups.h"
+#include "pluginhost/program_state.h"
+
+namespace engine {
+
+namespace {
+
+// Written only by StartAudioSystem and StopAudioSystem on the UI thread.
+AudioStreamer* activeStreamer = nullptr;
+std::vector<std::thread> deckWorkerThreadHandles;
+
+EngineCommandSink& CommandSink() {
+  static EngineCommandSink* sink = new EngineCommandSink;
+  return *sink;
+}
+
+std::string AudioSystemName() {
+  IniFile* settings = program::Settings();
+  return settings ? std::string(settings->ReadAudioSystemName()) : std::string("WaveOut");
+}
+
+void SendCommand(int commandId) {
+  if (CommandSink()) CommandSink()(commandId);
+}
+
+}  // namespace
+
+void SetEngineCommandSink(EngineCommandSink sink) { CommandSink() = std::move(sink); }
+
+void StartAudioSystem() {
+  if (activeStreamer) return;
+  const std::string name = AudioSystemName();
+  AudioStreamer* streamer = NewAudioStreamer(name.c_str());
+  if (!streamer) {
+    // Opens the preferences window on its "Audio system" page.
+    WritePreferenceInt("last_page", 2);
+    SendCommand(kPreferencesCommandId);
+    return;
+  }
+  activeStreamer = streamer;
+  PublishActiveSampleRate(streamer->GetSampleRate());
+
+  DeckWorkerStop() = false;
+  deckWorkerThreadHandles.emplace_back(DeckWorkerThread);
+
+  const bool opened = streamer->Open();
+  // Open reads the stream's configured rate, which may differ from the one
+  // the streamer reported when it was made.
+  PublishActiveSampleRate(streamer->GetSampleRate());
+  if (opened) {
+    if (!streamer->IsRunning()) streamer->Start(MixerRenderCallback);
+    return;
+  }
+  platform::ShowMessage("Bransomelle cannot initialize the audio system: " + name, "Bransomelle error");
+}
+
+void StopAudioSystem() {
+  AudioStreamer* streamer = activeStreamer;
+  if (!streamer) return;
+  if (streamer->IsRunning()) streamer->Stop();
+  streamer->Close();
+  DeckWorkerStop() = true;
+  for (std::thread& worker : deckWorkerThreadHandles) {
+    if (worker.joinable()) worker.join();
+  }
+  deckWorkerThreadHandles.clear();
+  // Nobody reads the streamer object but this file; the rest of the program
+  // sees only the published rate, which goes to 0 before the object goes.
+  PublishActiveSampleRate(0.0);
+  activeStreamer = nullptr;
+  delete streamer;
+}
+
+bool IsAudioSystemRunning() { return !deckWorkerThreadHandles.empty() && activeStreamer != nullptr; }
+
+AudioStreamer* ActiveAudioStreamer() { return activeStreamer; }
+
+int DeckWorkerThreadCount() { return static_cast<int>(deckWorkerThreadHandles.size()); }
+
+}  // namespace engine

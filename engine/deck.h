@@ -1,0 +1,183 @@
+#pragma once
+// One deck: everything about the track it plays, its queue of processed
+// blocks, its transport, cue and scan state and its level.
+//
+// A deck is never reset in place: ejecting builds a fresh deck and puts it in
+// the old one's place (see player.h). Unless a comment says otherwise, fields
+// and operations are used with the GlobalStateLock held, by the UI thread,
+// the media loader thread and the deck worker thread.
+//
+// The audio thread (the mixer) reads, without the GlobalStateLock, only the
+// atomic fields below (playing, cueHeld, hotCueHeld, endOfSource, faderDb),
+// writes position and endOfTrackNoticed, and works on the block lists under
+// DeckQueueLock.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/deck_block.h"
+
+class PcmSource;
+class PitchShift;
+namespace platform {
+class FileReader;
+}
+
+namespace engine {
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<double>::is_always_lock_free);
+
+constexpr int kHotCueCount = 4;
+constexpr int kDeckChannels = 2;
+// Values asked from the source per rendered block: 2048 stereo frames.
+constexpr int kRenderChunkValues = 4096;
+constexpr int32_t kRefillThresholdMs = 200;
+
+// The deck's waveform image, 32-bit ARGB pixels (0xAARRGGBB), row by row. The
+// deck owns it; the waveform view sizes and draws it.
+struct WaveformImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+struct Deck {
+  // A fresh deck. Reads its steps from the settings (section "preferences"),
+  // clamped: "pitch_shift_step", "time_stretch_step" (default 100),
+  // "pitch_shift_altstep", "time_stretch_altstep" (10) in thousandths within
+  // 0.01 .. 4.0; "seek_step" (100) in milliseconds within 0.01 .. 10 s.
+  Deck();
+  // Destroys the peaks reader, the source, the pitch shifter, the bitmap and
+  // every block, in that order.
+  ~Deck();
+  Deck(const Deck&) = delete;
+  Deck& operator=(const Deck&) = delete;
+
+  // --- Queue (DeckQueueLock guards queuedBlocks, freeBlocks, queuedBytes) ---
+
+  // Appends a block holding count values, reusing a free block when there is
+  // one. Takes DeckQueueLock.
+  void QueueBlock(const double* values, int count, double blockSourcePosition);
+  // Removes and returns the oldest block, or null. Takes DeckQueueLock. The
+  // caller gives the block back with RecycleBlock.
+  DeckBlock* DequeueBlock();
+  void RecycleBlock(DeckBlock* block);
+  // Empties every queued block into the free list. Takes DeckQueueLock.
+  void FlushQueue();
+  // Frees every queued and free block. Takes DeckQueueLock.
+  void FreeAllBlocks();
+  // Bytes of unread samples queued. Takes DeckQueueLock.
+  int64_t QueuedBytes();
+
+  // --- Transport (GlobalStateLock held) ---
+
+  // Moves to seconds, clamped to 0 .. length: below 0 goes to 0 and clears
+  // endOfSource; past the end goes to length and sets it. Flushes the queue;
+  // the pitch shifter keeps what it holds. Nothing without a source.
+  void Seek(double seconds);
+  // True while the deck should be filled further: loaded, not at its end, a
+  // streamer active and less than refillThresholdMs of audio queued.
+  bool BufferLevel();
+  // Reads one chunk from the source, normalises it, passes it through the
+  // pitch shifter and queues what comes out. False when nothing could be
+  // rendered (no source or shifter, no rate, or the source has ended). At the
+  // end of the source the shifter is flushed and its tail queued before
+  // endOfSource is set, so the mixer always hears the whole track.
+  bool RenderBlock();
+  // Playing, cue held or a hot cue held. Safe on any thread.
+  bool IsBusy() const;
+  // Carries out the end of the track that the mixer noticed: forward, the
+  // deck stops at its length; reverse, it stops at 0 with reverse off and
+  // refills from the start. Does nothing when the deck is no longer at its
+  // end (a seek came first). Deck worker, GlobalStateLock held.
+  void HandleEndOfTrack();
+
+  // --- Actions on one deck (GlobalStateLock held) ---
+
+  void SetFastBackward(bool on);
+  void SetFastForward(bool on);
+  void EnableCue();
+  void ReleaseCue();
+  // n = 1 .. 4; other numbers are ignored.
+  void SetHotCue(int n);
+  void ReleaseHotCue(int n);
+  void ClearHotCue(int n);
+  bool HasHotCue(int n) const;
+
+  // --- Queue fields ---
+  std::mutex DeckQueueLock;
+  DeckBlockList queuedBlocks;  // oldest first
+  DeckBlockList freeBlocks;    // emptied blocks kept for reuse
+  int64_t queuedBytes = 0;
+  int32_t refillThresholdMs = kRefillThresholdMs;
+  std::vector<double> workBuffer;  // scratch of RenderBlock (deck worker only)
+  std::vector<double> shifterOutput;
+
+  // --- Track ---
+  std::unique_ptr<PcmSource> source;  // the reverse flag of the deck is the source's
+  bool loaded = false;
+  std::atomic<bool> endOfSource{false};
+  double length = 0.0;
+  // Source position of what is heard: the block the mixer plays, or the target
+  // of the last seek. Written by the mixer.
+  std::atomic<double> position{0.0};
+  std::string title;
+  std::string artist;
+  std::unique_ptr<PitchShift> pitchShifter;
+  bool normalize = false;
+  bool downwardOnly = false;
+  double gainDb = 0.0;
+  // Fraction of an output frame owed by the pitch shifter, carried from block
+  // to block so that at any tempo exactly frames / tempo come out on average.
+  double shifterFramesOwed = 0.0;
+
+  // --- Shift and tempo ---
+  double shift = 1.0;
+  double tempo = 1.0;
+  double shiftMin = 0.25, shiftMax = 4.0;
+  double tempoMin = 0.25, tempoMax = 4.0;
+  double shiftStep = 0.1, tempoStep = 0.1;
+  double shiftSmallStep = 0.01, tempoSmallStep = 0.01;
+  double seekStep = 0.1;  // seconds
+
+  // --- Level, cue and scan ---
+  std::atomic<double> faderDb{0.0};  // 0 full level, -150 silence
+  std::atomic<bool> playing{false};
+  std::atomic<bool> cueHeld{false};
+  double cuePoint = 0.0;
+  std::array<std::atomic<bool>, kHotCueCount> hotCueHeld{};  // hot cues 1 .. 4
+  std::map<int, double> hotCues;                             // number -> seconds; absent = not set
+  bool rewinding = false;
+  bool fastForwarding = false;
+  bool savedReverse = false;
+  double savedShift = 0.0;
+  double savedTempo = 0.0;
+
+  // Set by the mixer when it finds the deck played out (end of source, queue
+  // empty); the deck worker handles it under the GlobalStateLock.
+  std::atomic<bool> endOfTrackNoticed{false};
+
+  // --- Waveform ---
+  WaveformImage waveformBitmap;
+  int32_t peakBlocksPerSecond = 0;
+  std::unique_ptr<platform::FileReader> peaksReader;
+
+  // Distinct for every deck built in this run, so a view can tell that a deck
+  // was replaced.
+  const uint64_t serial;
+
+ private:
+  void DrainShifterAtEnd(double blockSourcePosition);
+  void SetScan(bool& flag, bool on, bool reverse);
+};
+
+// Destroys a deck (null is allowed).
+void DestroyDeck(Deck* deck);
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+// The lock over the player, both decks (except their block queues), the
+// track clipboard and the replacement of a deck by a fresh one.
+//
+// Locks are only ever nested in this order:
+//   LoaderWorkerLock -> GlobalStateLock -> DeckSwapLock -> DeckQueueLock
+// The audio thread takes only DeckSwapLock (for one render callback) and the
+// decks' DeckQueueLocks, never the GlobalStateLock, so it never waits for the
+// UI, the media loader or the deck worker, which may hold this lock for
+// milliseconds. Starting and stopping the audio system happen outside this
+// lock, because stopping joins the deck worker, which takes it.
+//
+// Recursive because callers nest naturally (a key action that holds it calls
+// an eject that a loader path also calls with the lock held).
+#include <mutex>
+
+namespace engine {
+
+using GlobalStateMutex = std::recursive_mutex;
+GlobalStateMutex& GlobalStateLock();
+
+}  // namespace engine
