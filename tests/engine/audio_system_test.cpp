@@ -1,0 +1,119 @@
+// Starting and stopping the audio system against a fake output plug-in.
+#include "engine/audio_system.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/deck_worker.h"
+#include "engine/output_rate.h"
+#include "engine_test_helpers.h"
+#include "fake_audio_streamer.h"
+
+namespace {
+
+using enginetest::FakeAudioStreamer;
+using enginetest::FakeStreamerConfig;
+using enginetest::RecordingMessageSink;
+using enginetest::ScopedSettings;
+
+class AudioSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    enginetest::RegisterFakeStreamer();
+    FakeStreamerConfig() = enginetest::FakeStreamerSettings();
+    settings.SetString("audio_system_name", "Fake");
+    engine::SetEngineCommandSink([this](int command) { commands.push_back(command); });
+    engine::CreatePlayer();
+  }
+  void TearDown() override {
+    engine::StopAudioSystem();
+    engine::SetEngineCommandSink(nullptr);
+    engine::DestroyPlayer();
+  }
+
+  static void WaitForCallbacks(int count) {
+    for (int i = 0; i < 5000 && FakeAudioStreamer::Current()->Callbacks() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  ScopedSettings settings;
+  RecordingMessageSink messages;
+  std::vector<int> commands;
+};
+
+TEST_F(AudioSystemTest, RunsSilentlyAndStopsInOrder) {
+  struct Event {
+    std::string name;
+    int workers;
+    double rate;
+  };
+  std::vector<Event> events;
+  FakeStreamerConfig().onEvent = [&events](const std::string& name) {
+    events.push_back({name, engine::DeckWorkerThreadCount(), engine::ActiveSampleRate()});
+  };
+
+  engine::StartAudioSystem();
+  ASSERT_TRUE(engine::IsAudioSystemRunning());
+  EXPECT_EQ(engine::ActiveSampleRate(), 48000.0);  // the rate Open read
+  WaitForCallbacks(20);
+  FakeAudioStreamer* streamer = FakeAudioStreamer::Current();
+  ASSERT_GE(streamer->Callbacks(), 20);
+  EXPECT_TRUE(streamer->AllSilent());
+
+  engine::StopAudioSystem();
+  EXPECT_FALSE(engine::IsAudioSystemRunning());
+  EXPECT_EQ(FakeAudioStreamer::Current(), nullptr);
+  EXPECT_EQ(engine::DeckWorkerThreadCount(), 0);
+  EXPECT_EQ(engine::ActiveSampleRate(), 0.0);
+
+  // Open with the worker running, then the stream stops before it closes, the
+  // worker is joined after the close, and the rate is gone before the
+  // streamer is destroyed.
+  ASSERT_EQ(events.size(), 5u);
+  const char* order[] = {"open", "start", "stop", "close", "destroy"};
+  for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].name, order[i]);
+  EXPECT_EQ(events[0].workers, 1);
+  EXPECT_EQ(events[0].rate, 44100.0);
+  EXPECT_EQ(events[3].workers, 1);
+  EXPECT_EQ(events[4].workers, 0);
+  EXPECT_EQ(events[4].rate, 0.0);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(commands.empty());
+
+  engine::StopAudioSystem();  // a second stop does nothing
+  EXPECT_EQ(events.size(), 5u);
+}
+
+TEST_F(AudioSystemTest, MissingStreamerOpensThePreferences) {
+  settings.SetString("audio_system_name", "fake");  // names are compared exactly
+  engine::StartAudioSystem();
+  EXPECT_FALSE(engine::IsAudioSystemRunning());
+  EXPECT_EQ(engine::DeckWorkerThreadCount(), 0);
+  EXPECT_EQ(settings.ini().ReadString("preferences", "last_page", ""), "2");
+  EXPECT_EQ(commands, std::vector<int>{engine::kPreferencesCommandId});
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(engine::ActiveSampleRate(), 0.0);
+}
+
+TEST_F(AudioSystemTest, StreamThatDoesNotOpenLeavesTheSystemRunningSilently) {
+  FakeStreamerConfig().openSucceeds = false;
+  engine::StartAudioSystem();
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], "Bransomelle cannot initialize the audio system: Fake");
+  EXPECT_TRUE(engine::IsAudioSystemRunning());
+  EXPECT_EQ(engine::DeckWorkerThreadCount(), 1);
+  EXPECT_FALSE(FakeAudioStreamer::Current()->IsRunning());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(FakeAudioStreamer::Current()->Callbacks(), 0);
+
+  engine::StartAudioSystem();  // already running: nothing new
+  EXPECT_EQ(messages.texts.size(), 1u);
+
+  engine::StopAudioSystem();
+  EXPECT_FALSE(engine::IsAudioSystemRunning());
+  EXPECT_EQ(engine::ActiveSampleRate(), 0.0);
+}
+
+}  // namespace

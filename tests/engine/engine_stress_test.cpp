@@ -1,0 +1,154 @@
+// The deck worker, an audio thread calling the mixer and a UI thread (plus a
+// loader thread) ejecting, loading, seeking and pressing keys at once, for a
+// bounded time. Built with ThreadSanitizer: the test passes when it finishes
+// without a data race or a deadlock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "engine/deck_actions.h"
+#include "engine/deck_worker.h"
+#include "engine/global_state_lock.h"
+#include "engine/mixer.h"
+#include "engine/output_rate.h"
+#include "engine/player.h"
+#include "support/fake_pcm_source.h"
+#include "support/fake_pitch_shift.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr auto kRunTime = std::chrono::milliseconds(2500);
+
+// A one-second ramp, through a shifter with some latency.
+void LoadTrack(int deckIndex) {
+  engine::Deck* deck = engine::DeckAt(deckIndex);
+  auto source = std::make_unique<testsupport::FakePcmSource>(testsupport::MakeRampSignal(48000), kRate);
+  deck->length = source->GetLength();
+  deck->source = std::move(source);
+  deck->pitchShifter = std::make_unique<testsupport::FakePitchShift>(64);
+  deck->loaded = true;
+}
+
+void EjectAndLoad(int deckIndex) {
+  if (engine::IsDeckBusy(deckIndex)) return;
+  engine::EjectDeck(deckIndex);
+  LoadTrack(deckIndex);
+}
+
+void RandomAction(std::mt19937& random) {
+  const int deck = static_cast<int>(random() % 2);
+  const int n = 1 + static_cast<int>(random() % 4);
+  switch (random() % 14) {
+    case 0:
+      engine::TogglePlayDeck(deck);
+      engine::ReleasePlayDeck(deck);
+      break;
+    case 1:
+      if (engine::Deck* d = engine::DeckAt(deck)) d->Seek((random() % 1200) / 1000.0 - 0.1);
+      break;
+    case 2:
+      engine::ToggleReverseDeck(deck);
+      break;
+    case 3:
+      engine::RewindDeck(deck);
+      break;
+    case 4:
+      engine::SetRewindDeck(deck, false);
+      engine::SetFastForwardDeck(deck, false);
+      break;
+    case 5:
+      engine::FastForwardDeck(deck);
+      break;
+    case 6:
+      engine::EnableCueDeck(deck);
+      break;
+    case 7:
+      engine::ReleaseCueDeck(deck);
+      break;
+    case 8:
+      engine::SetHotCueDeck(deck, n);
+      break;
+    case 9:
+      engine::ReleaseHotCueDeck(deck, n);
+      break;
+    case 10:
+      engine::ClearHotCueDeck(deck, n);
+      break;
+    case 11:
+      engine::FaderSmallDeck(deck);
+      break;
+    case 12:
+      (random() % 2 ? engine::IncreaseTempoDeck : engine::DecreaseTempoSmallDeck)(deck);
+      break;
+    case 13:
+      EjectAndLoad(deck);
+      break;
+  }
+}
+
+TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
+  engine::PublishActiveSampleRate(kRate);
+  engine::CreatePlayer();
+  {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    LoadTrack(engine::kDeckA);
+    LoadTrack(engine::kDeckB);
+  }
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> callbacks{0};
+  engine::DeckWorkerStop() = false;
+  std::thread worker(engine::DeckWorkerThread);
+  std::thread audio([&] {
+    std::vector<double> buffer(512 * 2);
+    while (!stop) {
+      engine::MixDecks(buffer.data(), static_cast<int>(buffer.size()), 2);
+      ++callbacks;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  std::thread loader([&] {
+    std::mt19937 random(7);
+    while (!stop) {
+      {
+        std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+        EjectAndLoad(static_cast<int>(random() % 2));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+
+  std::mt19937 random(1);
+  long actions = 0;
+  const auto end = std::chrono::steady_clock::now() + kRunTime;
+  while (std::chrono::steady_clock::now() < end) {
+    {
+      std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+      RandomAction(random);
+      // Keep both decks mostly playing so the mixer has work.
+      for (int deck = 0; deck < 2; ++deck)
+        if (random() % 8 == 0) engine::DeckAt(deck)->playing = true;
+    }
+    ++actions;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+
+  stop = true;
+  audio.join();
+  loader.join();
+  engine::DeckWorkerStop() = true;
+  worker.join();
+  engine::DestroyPlayer();
+  engine::PublishActiveSampleRate(0.0);
+
+  EXPECT_GT(callbacks.load(), 100);
+  EXPECT_GT(actions, 100);
+}
+
+}  // namespace
