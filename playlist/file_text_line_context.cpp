@@ -1,0 +1,162 @@
+#include "playlist/file_text_line_context.h"
+
+#include <cstring>
+
+#include "platform/file_io.h"
+
+namespace playlist {
+namespace {
+
+constexpr int kWriterBufferBytes = 8192;
+constexpr int kWriterBuffers = 16;
+constexpr int kReaderBufferBytes = 65536;
+constexpr int kReaderPlainMode = 0;
+constexpr int kWriterBufferedMode = 1;
+
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+
+class PlatformFileOutput final : public TextFileOutput {
+ public:
+  explicit PlatformFileOutput(const std::string& path)
+      : writer_(path, kWriterBufferedMode, kWriterBufferBytes, kWriterBuffers, kWriterBuffers) {}
+  bool IsOpen() const { return writer_.IsOpen(); }
+  int Write(const void* data, int length) override { return writer_.Write(data, length); }
+  bool Close() override { return writer_.Close(); }
+
+ private:
+  platform::FileWriter writer_;
+};
+
+class PlatformFileInput final : public TextFileInput {
+ public:
+  explicit PlatformFileInput(const std::string& path) : reader_(path, kReaderPlainMode, kReaderBufferBytes, 1) {}
+  bool IsOpen() const { return reader_.IsOpen(); }
+  int Read(void* buffer, int length) override { return reader_.Read(buffer, length); }
+
+ private:
+  platform::FileReader reader_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextFileOutput> CreateTextFileOutput(const std::string& path) {
+  auto output = std::make_unique<PlatformFileOutput>(path);
+  if (!output->IsOpen()) return nullptr;
+  return output;
+}
+
+std::unique_ptr<TextFileInput> OpenTextFileInput(const std::string& path) {
+  auto input = std::make_unique<PlatformFileInput>(path);
+  if (!input->IsOpen()) return nullptr;
+  return input;
+}
+
+FileTextLineContext::FileTextLineContext(std::unique_ptr<TextFileInput> input) : input_(std::move(input)) {}
+
+FileTextLineContext::FileTextLineContext(std::unique_ptr<TextFileOutput> output) : output_(std::move(output)) {}
+
+FileTextLineContext::~FileTextLineContext() { Finish(); }
+
+bool FileTextLineContext::Finish() {
+  if (!output_) return !writeFailed_;
+  const bool closed = output_->Close();
+  output_.reset();
+  if (!closed) writeFailed_ = true;
+  return !writeFailed_;
+}
+
+void FileTextLineContext::WriteBytes(const char* data, int length) {
+  if (writeFailed_ || length <= 0) return;
+  if (output_->Write(data, length) < length) writeFailed_ = true;
+}
+
+void FileTextLineContext::AddLine(const char* text, int length) {
+  if (!output_ || writeFailed_) return;
+  if (text[0] == '>') indent_ -= 2;
+  static const char kBlanks[kIndentPieceBytes + 1] =
+      "                                                                "
+      "                                                                ";
+  for (int left = indent_; left > 0; left -= kIndentPieceBytes)
+    WriteBytes(kBlanks, left < kIndentPieceBytes ? left : kIndentPieceBytes);
+  WriteBytes(text, length);
+  WriteBytes("\r\n", 2);
+  bytesWritten_ += (indent_ > 0 ? indent_ : 0) + length + 2;
+  if (text[0] == '<') indent_ += 2;
+}
+
+int FileTextLineContext::Peek() {
+  if (readPosition_ >= readLength_) {
+    if (atEnd_) return -1;
+    readLength_ = input_->Read(readBuffer_, kReadChunkBytes);
+    readPosition_ = 0;
+    if (readLength_ <= 0) {
+      readLength_ = 0;
+      atEnd_ = true;
+      return -1;
+    }
+  }
+  return static_cast<unsigned char>(readBuffer_[readPosition_]);
+}
+
+int FileTextLineContext::ReadLine(char* buffer, int size) {
+  lastLinePiece_ = kLineWhole;
+  if (!input_ || size < 3) return -1;
+
+  bool isRest = restFollows_;
+  restFollows_ = false;
+  int c;
+  while ((c = Peek()) >= 0 && (IsBlank(c) || c == '\r' || c == '\n')) {
+    if (c == '\n') isRest = false;
+    ++readPosition_;
+  }
+  if (c < 0) {
+    buffer[0] = '\0';
+    return -1;
+  }
+
+  const int room = size - 1;
+  int length = 0;
+  bool sawLineFeed = false;
+  while (length < room && (c = Peek()) >= 0) {
+    ++readPosition_;
+    if (c == '\n') {
+      sawLineFeed = true;
+      break;
+    }
+    buffer[length++] = static_cast<char>(c);
+  }
+  if (length == room && !sawLineFeed) {
+    // The buffer is full: the line is whole when nothing but blanks or a CR
+    // stands before its line feed; otherwise its rest is read as the next line.
+    while ((c = Peek()) >= 0) {
+      if (c == '\n') {
+        ++readPosition_;
+        break;
+      }
+      if (!IsBlank(c) && c != '\r') {
+        lastLinePiece_ |= kLineCut;
+        restFollows_ = true;
+        break;
+      }
+      ++readPosition_;
+    }
+  }
+  if (length > 0 && buffer[length - 1] == '\r') --length;
+  buffer[length] = '\0';
+  if (isRest) lastLinePiece_ |= kLineRest;
+  return 0;
+}
+
+std::unique_ptr<FileTextLineContext> OpenTextLineContextForRead(const std::string& path) {
+  auto input = OpenTextFileInput(path);
+  if (!input) return nullptr;
+  return std::make_unique<FileTextLineContext>(std::move(input));
+}
+
+std::unique_ptr<FileTextLineContext> OpenTextLineContextForWrite(const std::string& path) {
+  auto output = CreateTextFileOutput(path);
+  if (!output) return nullptr;
+  return std::make_unique<FileTextLineContext>(std::move(output));
+}
+
+}  // namespace playlist

@@ -1,0 +1,168 @@
+#include "playlist/playlist_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
+namespace playlist {
+
+struct PlaylistRows::Row {
+  std::array<std::string, kPlaylistColumnCount> cells;
+  int itemParam = 0;
+  bool selected = false;
+};
+
+namespace {
+
+std::string_view UpToNul(std::string_view text) {
+  const size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+}  // namespace
+
+PlaylistRows::PlaylistRows() = default;
+PlaylistRows::~PlaylistRows() = default;
+
+int PlaylistRows::InsertRow(int index, std::string_view firstCell, int itemParam, unsigned state) {
+  if (index < 0 || index > RowCount()) index = RowCount();
+  auto row = std::make_unique<Row>();
+  row->cells[kColumnType].assign(UpToNul(firstCell));
+  row->itemParam = itemParam;
+  row->selected = (state & kRowSelected) != 0;
+  rows_.insert(rows_.begin() + index, std::move(row));
+  if (focusedRow_ >= index) ++focusedRow_;
+  if (state & kRowFocused) focusedRow_ = index;
+  return index;
+}
+
+bool PlaylistRows::DeleteRow(int index) {
+  if (!HasRow(index)) return false;
+  rows_.erase(rows_.begin() + index);
+  if (focusedRow_ == index)
+    focusedRow_ = -1;
+  else if (focusedRow_ > index)
+    --focusedRow_;
+  return true;
+}
+
+int PlaylistRows::DeleteRowsWithState(unsigned mask) {
+  int kept = 0;
+  int newFocus = -1;
+  const int count = RowCount();
+  for (int i = 0; i < count; ++i) {
+    if ((State(i) & mask) == mask) continue;
+    if (i == focusedRow_) newFocus = kept;
+    rows_[kept++] = std::move(rows_[i]);
+  }
+  rows_.resize(kept);
+  focusedRow_ = newFocus;
+  return count - kept;
+}
+
+void PlaylistRows::DeleteAllRows() {
+  rows_.clear();
+  focusedRow_ = -1;
+}
+
+std::string_view PlaylistRows::Cell(int row, int cell) const {
+  if (!HasRow(row) || cell < 0 || cell >= kPlaylistColumnCount) return {};
+  return rows_[row]->cells[cell];
+}
+
+void PlaylistRows::SetCell(int row, int cell, std::string_view text) {
+  if (!HasRow(row) || cell < 0 || cell >= kPlaylistColumnCount) return;
+  rows_[row]->cells[cell].assign(UpToNul(text));
+}
+
+int PlaylistRows::ItemParam(int row) const { return HasRow(row) ? rows_[row]->itemParam : 0; }
+
+void PlaylistRows::SetItemParam(int row, int value) {
+  if (HasRow(row)) rows_[row]->itemParam = value;
+}
+
+unsigned PlaylistRows::State(int row) const {
+  if (!HasRow(row)) return 0;
+  return (rows_[row]->selected ? kRowSelected : 0u) | (row == focusedRow_ ? kRowFocused : 0u);
+}
+
+void PlaylistRows::SetState(int row, unsigned mask, unsigned value) {
+  if (!HasRow(row)) return;
+  if (mask & kRowSelected) rows_[row]->selected = (value & kRowSelected) != 0;
+  if (mask & kRowFocused) {
+    if (value & kRowFocused)
+      focusedRow_ = row;
+    else if (focusedRow_ == row)
+      focusedRow_ = -1;
+  }
+}
+
+void PlaylistRows::SetStateOfAll(unsigned mask, unsigned value) {
+  if (mask & kRowSelected)
+    for (auto& row : rows_) row->selected = (value & kRowSelected) != 0;
+  if (mask & kRowFocused) focusedRow_ = (value & kRowFocused) ? RowCount() - 1 : -1;
+}
+
+int PlaylistRows::FindNextRow(int after, unsigned mask) const {
+  for (int i = after < 0 ? 0 : after + 1; i < RowCount(); ++i)
+    if ((State(i) & mask) == mask) return i;
+  return -1;
+}
+
+std::vector<int> PlaylistRows::RowsWithState(unsigned mask) const {
+  std::vector<int> found;
+  for (int i = 0; i < RowCount(); ++i)
+    if ((State(i) & mask) == mask) found.push_back(i);
+  return found;
+}
+
+bool PlaylistRows::ApplyOrder(std::span<const int> order) {
+  const int count = RowCount();
+  if (static_cast<int>(order.size()) != count) return false;
+  std::vector<char> seen(static_cast<size_t>(count), 0);
+  for (int from : order) {
+    if (from < 0 || from >= count || seen[from]) return false;
+    seen[from] = 1;
+  }
+  std::vector<std::unique_ptr<Row>> reordered(static_cast<size_t>(count));
+  int newFocus = -1;
+  for (int i = 0; i < count; ++i) {
+    reordered[i] = std::move(rows_[order[i]]);
+    if (order[i] == focusedRow_) newFocus = i;
+  }
+  rows_ = std::move(reordered);
+  focusedRow_ = newFocus;
+  return true;
+}
+
+void PlaylistRows::SortRows(const std::function<int(int itemParamA, int itemParamB)>& compare) {
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return compare(rows_[a]->itemParam, rows_[b]->itemParam) < 0; });
+  ApplyOrder(order);
+}
+
+void PlaylistRows::RenumberRowParams() {
+  for (int i = 0; i < RowCount(); ++i) rows_[i]->itemParam = i;
+}
+
+void PlaylistRows::RenumberIndexColumn() {
+  for (int i = 0; i < RowCount(); ++i) rows_[i]->cells[kColumnIndex] = std::to_string(i + 1);
+}
+
+int PlaylistRows::TakeRowsFrom(PlaylistRows& other) {
+  const int first = RowCount();
+  if (&other == this) return first;
+  rows_.reserve(rows_.size() + other.rows_.size());
+  for (auto& row : other.rows_) {
+    row->selected = false;
+    rows_.push_back(std::move(row));
+  }
+  other.rows_.clear();
+  other.focusedRow_ = -1;
+  return first;
+}
+
+}  // namespace playlist

@@ -1,0 +1,113 @@
+#include "playlist/playlist_text.h"
+
+#include <charconv>
+#include <string>
+
+#include "playlist/ascii_text.h"
+#include "playlist/token_quoting.h"
+#include "playlist/tokenizer.h"
+
+namespace playlist {
+namespace {
+
+constexpr size_t kVersionCopyBytes = 511;
+
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The longest leading part of the text that reads as a decimal number, or 0,
+// as the C conversion reads it in the "C" locale. std::from_chars never looks
+// at the locale, which may use a decimal comma.
+double ReadLeadingNumber(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && IsCSpace(text[start])) ++start;
+  bool negative = false;
+  if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
+    negative = text[start] == '-';
+    ++start;
+  }
+  // A second sign makes no number; from_chars alone would take a "-" here.
+  if (start < text.size() && (text[start] == '+' || text[start] == '-')) return 0.0;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (error != std::errc()) return 0.0;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+void WritePlaylistText(TextLineContext& context, const PlaylistRows& rows, RowsToWrite which) {
+  std::string token;
+  context.WriteLine("%s", kPlaylistHeaderLine);
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (which == RowsToWrite::kSelected && !(rows.State(row) & kRowSelected)) continue;
+    context.WriteLine("<PLAYLIST_ITEM %d", row);
+    for (int column = 0; column < kPlaylistColumnCount; ++column) {
+      AppendQuotedToken(rows.Cell(row, column), token);
+      context.WriteLine("%s %s", PlaylistKey(column), token.c_str());
+    }
+    context.WriteLine(">");
+  }
+  context.WriteLine(">");
+}
+
+bool PlaylistVersionAccepted(std::string_view version) {
+  if (version.empty()) return false;
+  std::string copy(version.substr(0, kVersionCopyBytes));
+  for (char& c : copy)
+    if (c == ',') c = '.';
+  // "not below": a version that reads as NaN passes, as the C conversion's did.
+  return !(ReadLeadingNumber(copy) < kLowestPlaylistVersion);
+}
+
+PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows, int insertAt,
+                                    HeaderRule headerRule) {
+  PlaylistReadResult result;
+  if (insertAt < 0 || insertAt > rows.RowCount()) insertAt = rows.RowCount();
+
+  Tokenizer tokenizer;
+  int depth = 0;       // blocks open
+  int itemDepth = 0;   // depth of the open item block; 0 outside one
+  int blockRow = -1;   // where the open item block's row goes
+  bool blockHasRow = false;
+
+  while (ReadTokenLine(context, tokenizer, LongLines::kSkip)) {
+    const std::string_view tag = tokenizer.Token(0);
+    if (tag.front() == '<') {
+      ++depth;
+      if (EqualsIgnoringAsciiCase(tag, kPlaylistHeaderTag)) {
+        if (!PlaylistVersionAccepted(tokenizer.Token(1))) break;
+        result.headerAccepted = true;
+      } else if (EqualsIgnoringAsciiCase(tag, kPlaylistItemTag)) {
+        itemDepth = depth;
+        blockRow = insertAt + result.rowsInserted;
+        blockHasRow = false;
+      }
+      continue;
+    }
+    if (headerRule == HeaderRule::kRequired && !result.headerAccepted) break;
+    if (tag.front() == '>') {
+      if (depth == itemDepth) itemDepth = 0;
+      if (depth > 0) --depth;
+      continue;
+    }
+
+    const int column = ColumnForPlaylistKey(tag);
+    if (column < 0 || itemDepth == 0) continue;
+    const std::string_view value = tokenizer.Token(1);
+    if (column == kColumnType) {
+      // A second TYPE line in one block inserts another row at the same
+      // place; the block's later key lines go to it.
+      rows.InsertRow(blockRow, value, blockRow);
+      ++result.rowsInserted;
+      blockHasRow = true;
+    } else if (blockHasRow && column != kColumnIndex) {
+      rows.SetCell(blockRow, column, value);
+    }
+  }
+
+  rows.RenumberRowParams();
+  rows.RenumberIndexColumn();
+  return result;
+}
+
+}  // namespace playlist
