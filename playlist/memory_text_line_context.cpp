@@ -13,7 +13,7 @@ bool IsBlankOrReturn(unsigned char c) { return c == ' ' || c == '\t' || c == '\r
 MemoryTextLineContext::MemoryTextLineContext(HeapBuf* buffer, int32_t maxBytes)
     : writeBuffer_(buffer), mode_(kMemoryTextWrite), maxBytes_(maxBytes) {}
 
-MemoryTextLineContext::MemoryTextLineContext(const HeapBuf* buffer) : readBuffer_(buffer), mode_(kMemoryTextRead) {}
+MemoryTextLineContext::MemoryTextLineContext(const HeapBuf& buffer) : readBuffer_(&buffer), mode_(kMemoryTextRead) {}
 
 int64_t MemoryTextLineContext::OutputSize() const {
   if (writeBuffer_) return writeBuffer_->GetSize();

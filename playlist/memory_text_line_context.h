@@ -21,7 +21,7 @@ class MemoryTextLineContext final : public TextLineContext {
   // this way holds 0 bytes.
   explicit MemoryTextLineContext(HeapBuf* buffer, int32_t maxBytes = INT32_MAX);
   // Reads the lines the buffer holds.
-  explicit MemoryTextLineContext(const HeapBuf* buffer);
+  explicit MemoryTextLineContext(const HeapBuf& buffer);
 
   int ReadLine(char* buffer, int size) override;
   // The buffer's used bytes, NUL bytes included; 0 without a buffer.

@@ -24,6 +24,8 @@ std::string_view UpToNul(std::string_view text) {
 
 PlaylistRows::PlaylistRows() = default;
 PlaylistRows::~PlaylistRows() = default;
+PlaylistRows::PlaylistRows(PlaylistRows&&) noexcept = default;
+PlaylistRows& PlaylistRows::operator=(PlaylistRows&&) noexcept = default;
 
 int PlaylistRows::InsertRow(int index, std::string_view firstCell, int itemParam, unsigned state) {
   if (index < 0 || index > RowCount()) index = RowCount();

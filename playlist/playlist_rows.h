@@ -29,6 +29,8 @@ class PlaylistRows {
   ~PlaylistRows();
   PlaylistRows(const PlaylistRows&) = delete;
   PlaylistRows& operator=(const PlaylistRows&) = delete;
+  PlaylistRows(PlaylistRows&&) noexcept;
+  PlaylistRows& operator=(PlaylistRows&&) noexcept;
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
 

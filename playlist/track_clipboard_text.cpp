@@ -26,7 +26,7 @@ std::unique_ptr<HeapBuf> CutSelectedRows(PlaylistRows& rows, int32_t maxBytes) {
 int PasteClipboardText(PlaylistRows& rows, const HeapBuf& text) {
   const int target = rows.FindNextRow(-1, kRowSelected | kRowFocused);
   if (target < 0) return -1;
-  MemoryTextLineContext context(&text);
+  MemoryTextLineContext context(text);
   const PlaylistReadResult result = ReadPlaylistText(context, rows, target, HeaderRule::kChecked);
   rows.SetStateOfAll(kRowSelected | kRowFocused, 0);
   for (int row = target; row < target + result.rowsInserted; ++row)

@@ -1,0 +1,343 @@
+#include "playlist/playlist_file.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "failing_text_output.h"
+#include "platform/paths.h"
+#include "playlist/automatic_playlist.h"
+#include "playlist/playlist_text.h"
+#include "pluginhost/program_state.h"
+#include "support/temp_dir.h"
+
+namespace playlist {
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+// A row as the panel makes it: every cell filled, "#" its position.
+void AddTrack(PlaylistRows& rows, const std::string& path) {
+  const int row = rows.InsertRow(-1, "FLAC", rows.RowCount());
+  for (int cell = 1; cell < kPlaylistColumnCount; ++cell) rows.SetCell(row, cell, "c" + std::to_string(cell));
+  rows.SetCell(row, kColumnIndex, std::to_string(row + 1));
+  rows.SetCell(row, kColumnFilePath, path);
+}
+
+void ExpectNumbered(const PlaylistRows& rows) {
+  for (int i = 0; i < rows.RowCount(); ++i) {
+    EXPECT_EQ(rows.ItemParam(i), i);
+    EXPECT_EQ(rows.Cell(i, kColumnIndex), std::to_string(i + 1));
+  }
+}
+
+std::string LoadText(PlaylistRows& rows, const std::string& text, int* result = nullptr) {
+  TempDir dir;
+  const std::string path = dir.File("list.bpl");
+  EXPECT_TRUE(WriteFileBytes(path, text));
+  const int loaded = LoadPlaylist(rows, path);
+  if (result) *result = loaded;
+  return path;
+}
+
+constexpr char kHeader[] = "<BRANSOMELLE_PLAYLIST 0.3\r\n";
+
+TEST(PlaylistFile, WritesTheFormatExactly) {
+  PlaylistRows rows;
+  AddTrack(rows, "/music/a b.flac");
+  TempDir dir;
+  const std::string path = dir.File("one.bpl");
+  ASSERT_TRUE(SavePlaylist(rows, path));
+  const std::string expected =
+      "<BRANSOMELLE_PLAYLIST 0.3\r\n"
+      "  <PLAYLIST_ITEM 0\r\n"
+      "    TYPE FLAC\r\n    INDEX 1\r\n    TITLE c2\r\n    ARTIST c3\r\n    ALBUM c4\r\n"
+      "    LENGTH c5\r\n    GENRE c6\r\n    TRACK c7\r\n    YEAR c8\r\n    BITRATE c9\r\n"
+      "    CHANNELS c10\r\n    SAMPLERATE c11\r\n    FILENAME c12\r\n    FILEEXTENSION c13\r\n"
+      "    FILESIZE c14\r\n    SHA c15\r\n    FILEPATH \"/music/a b.flac\"\r\n    COMMENT c17\r\n"
+      "  >\r\n"
+      ">\r\n";
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_FALSE(platform::IsRegularFile(PlaylistSaveTemporaryPath(path)));
+}
+
+TEST(PlaylistFile, CellsRoundTrip) {
+  struct Case {
+    std::string value;
+    std::string readBack;
+  };
+  const std::string longPath = "/" + std::string(2999, 'p');
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"with blanks  inside", "with blanks  inside"},
+      {"say \"hi\"", "say \"hi\""},
+      {"it's a test", "it's a test"},
+      {"back `quote` here", "back `quote` here"},
+      {"it's\"bare\"`", "it's\"bare\"`"},
+      {"#hash", "#hash"},
+      {";semicolon", ";semicolon"},
+      {"", ""},
+      {"\xff\xfe\x80 not UTF-8", "\xff\xfe\x80 not UTF-8"},
+      {longPath, longPath},
+      // The format's limits: line breaks come back as blanks; a value that
+      // needs quotes and holds all three comes back with single quotes for
+      // its back quotes.
+      {"line\r\nbreak", "line  break"},
+      {"a \"b' `c`", "a \"b' 'c'"},
+  };
+  PlaylistRows rows;
+  for (const auto& c : cases) {
+    AddTrack(rows, "/x.flac");
+    rows.SetCell(rows.RowCount() - 1, kColumnTitle, c.value);
+    rows.SetCell(rows.RowCount() - 1, kColumnFilePath, c.value);
+  }
+  TempDir dir;
+  const std::string path = dir.File("round.bpl");
+  ASSERT_TRUE(SavePlaylist(rows, path));
+  PlaylistRows loaded;
+  ASSERT_EQ(LoadPlaylist(loaded, path), 1);
+  ASSERT_EQ(loaded.RowCount(), rows.RowCount());
+  for (int i = 0; i < rows.RowCount(); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(loaded.Cell(i, kColumnTitle), c.readBack) << i;
+    EXPECT_EQ(loaded.Cell(i, kColumnFilePath), c.readBack) << i;
+    for (int cell = 0; cell < kPlaylistColumnCount; ++cell) {
+      if (cell != kColumnTitle && cell != kColumnFilePath) {
+        EXPECT_EQ(loaded.Cell(i, cell), rows.Cell(i, cell));
+      }
+    }
+  }
+  ExpectNumbered(loaded);
+}
+
+TEST(PlaylistFile, ValueLongerThanTheReaderLimitTouchesNoOtherCell) {
+  PlaylistRows rows;
+  AddTrack(rows, "/first.flac");
+  // Read in pieces, this path would come back cut, naming another file.
+  AddTrack(rows, "/" + std::string(5000, 'q'));
+  // The piece after the reader's limit would read as a line "TYPE evil\"".
+  const std::string prefix = "COMMENT \"";
+  rows.SetCell(1, kColumnComment, std::string(kReadTokenLineBytes - 1 - prefix.size(), 'z') + "TYPE evil");
+  AddTrack(rows, "/third.flac");
+  TempDir dir;
+  const std::string path = dir.File("long.bpl");
+  ASSERT_TRUE(SavePlaylist(rows, path));
+  ASSERT_NE(ReadFileBytes(path).find("zzzTYPE evil"), std::string::npos);
+
+  PlaylistRows loaded;
+  ASSERT_EQ(LoadPlaylist(loaded, path), 1);
+  ASSERT_EQ(loaded.RowCount(), 3);
+  EXPECT_EQ(loaded.Cell(0, kColumnFilePath), "/first.flac");
+  EXPECT_EQ(loaded.Cell(1, kColumnFilePath), "");
+  EXPECT_EQ(loaded.Cell(1, kColumnComment), "");
+  EXPECT_EQ(loaded.Cell(1, kColumnSha1), "c15");
+  EXPECT_EQ(loaded.Cell(2, kColumnFilePath), "/third.flac");
+  EXPECT_EQ(loaded.Cell(2, kColumnComment), "c17");
+}
+
+TEST(PlaylistFile, EmptyPlaylistIsTwoLinesAndLoadsAsNoRows) {
+  TempDir dir;
+  const std::string path = dir.File("empty.bpl");
+  ASSERT_TRUE(SavePlaylist(PlaylistRows(), path));
+  EXPECT_EQ(ReadFileBytes(path), "<BRANSOMELLE_PLAYLIST 0.3\r\n>\r\n");
+  PlaylistRows rows;
+  EXPECT_EQ(LoadPlaylist(rows, path), 1);
+  EXPECT_EQ(rows.RowCount(), 0);
+}
+
+TEST(PlaylistFile, LoadingAppendsAndNumbersFromTheEnd) {
+  PlaylistRows rows;
+  for (int i = 0; i < 5; ++i) AddTrack(rows, "/old" + std::to_string(i));
+  int result = 0;
+  LoadText(rows,
+           std::string(kHeader) +
+               "<PLAYLIST_ITEM 0\nTYPE MP3\nINDEX 99\nFILEPATH /new0\n>\n"
+               "<playlist_item 7\ntype MP3\nindex 1\nfilepath /new1\n>\n>\n",
+           &result);
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(rows.RowCount(), 7);
+  EXPECT_EQ(rows.Cell(4, kColumnFilePath), "/old4");
+  EXPECT_EQ(rows.Cell(5, kColumnFilePath), "/new0");
+  EXPECT_EQ(rows.Cell(6, kColumnFilePath), "/new1");
+  ExpectNumbered(rows);
+}
+
+TEST(PlaylistFile, HeaderAndVersionRules) {
+  struct Case {
+    std::string text;
+    int result;
+    int rows;
+  };
+  const std::string item = "<PLAYLIST_ITEM 0\r\nTYPE MP3\r\n>\r\n";
+  const Case cases[] = {
+      {"<BRANSOMELLE_PLAYLIST 0,3\r\n" + item, 1, 1},
+      {"<bransomelle_playlist 0.3\r\n" + item, 1, 1},
+      {"<BRANSOMELLE_PLAYLIST 1\r\n" + item, 1, 1},
+      {"<BRANSOMELLE_PLAYLIST 0.31beta\r\n" + item, 1, 1},
+      {"<BRANSOMELLE_PLAYLIST 0.2\r\n" + item, 0, 0},
+      {"<BRANSOMELLE_PLAYLIST\r\n" + item, 0, 0},
+      {"<BRANSOMELLE_PLAYLIST \"\"\r\n" + item, 0, 0},
+      {"<BRANSOMELLE_PLAYLIST v0.3\r\n" + item, 0, 0},
+      {"\xef\xbb\xbf<BRANSOMELLE_PLAYLIST 0.3\r\n" + item, 0, 0},
+      {"TYPE MP3\r\n<BRANSOMELLE_PLAYLIST 0.3\r\n" + item, 0, 0},
+      {"", 0, 0},
+      {"# only a comment\r\n\r\n   \r\n; and another\r\n", 0, 0},
+      // Rows before a refused second header stay.
+      {"<BRANSOMELLE_PLAYLIST 0.3\r\n" + item + "<BRANSOMELLE_PLAYLIST 0.1\r\n" + item, 1, 1},
+  };
+  for (const auto& c : cases) {
+    PlaylistRows rows;
+    AddTrack(rows, "/kept");
+    int result = -1;
+    LoadText(rows, c.text, &result);
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(rows.RowCount(), 1 + c.rows) << c.text;
+    EXPECT_EQ(rows.Cell(0, kColumnFilePath), "/kept") << c.text;
+  }
+}
+
+TEST(PlaylistFile, MissingFileChangesNothing) {
+  PlaylistRows rows;
+  AddTrack(rows, "/kept");
+  TempDir dir;
+  EXPECT_EQ(LoadPlaylist(rows, dir.File("absent.bpl")), 0);
+  EXPECT_EQ(rows.RowCount(), 1);
+}
+
+TEST(PlaylistFile, MalformedBlocksTouchNoOtherRow) {
+  PlaylistRows rows;
+  AddTrack(rows, "/kept");
+  int result = 0;
+  LoadText(rows,
+           std::string(kHeader) +
+               "TYPE before-any-item\nTITLE stray\n"
+               "<PLAYLIST_ITEM 0\nTITLE no type line\nFILEPATH /lost\n>\n"
+               "<PLAYLIST_ITEM 1\nTITLE before type\nTYPE MP3\nFILEPATH /one\nUNKNOWN key\nARTIST\n>\n"
+               "FILEPATH /after-close\nTYPE after-close\n"
+               "<PLAYLIST_ITEM 2\nTYPE first\nTYPE second\nFILEPATH /second\n>\n"
+               "<PLAYLIST_ITEM 3\nTYPE WAV\n<NESTED\nTITLE nested\n>\nCOMMENT \"still in item\"\n>\n>\n",
+           &result);
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(rows.RowCount(), 5);
+  EXPECT_EQ(rows.Cell(0, kColumnFilePath), "/kept");
+  EXPECT_EQ(rows.Cell(0, kColumnTitle), "c2");
+  EXPECT_EQ(rows.Cell(1, kColumnType), "MP3");
+  EXPECT_EQ(rows.Cell(1, kColumnTitle), "");
+  EXPECT_EQ(rows.Cell(1, kColumnFilePath), "/one");
+  EXPECT_EQ(rows.Cell(2, kColumnType), "second");
+  EXPECT_EQ(rows.Cell(2, kColumnFilePath), "/second");
+  EXPECT_EQ(rows.Cell(3, kColumnType), "first");
+  EXPECT_EQ(rows.Cell(3, kColumnFilePath), "");
+  EXPECT_EQ(rows.Cell(4, kColumnType), "WAV");
+  EXPECT_EQ(rows.Cell(4, kColumnTitle), "nested");
+  EXPECT_EQ(rows.Cell(4, kColumnComment), "still in item");
+  ExpectNumbered(rows);
+}
+
+TEST(PlaylistFile, SaveReplacesAnExistingFileCompletely) {
+  TempDir dir;
+  const std::string path = dir.File("list.bpl");
+  ASSERT_TRUE(WriteFileBytes(path, std::string(100000, 'x')));
+  ASSERT_TRUE(SavePlaylist(PlaylistRows(), path));
+  EXPECT_EQ(ReadFileBytes(path), "<BRANSOMELLE_PLAYLIST 0.3\r\n>\r\n");
+}
+
+TEST(PlaylistFile, FailedSaveLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string path = dir.File("list.bpl");
+  PlaylistRows old;
+  AddTrack(old, "/old.flac");
+  ASSERT_TRUE(SavePlaylist(old, path));
+  const std::string before = ReadFileBytes(path);
+
+  PlaylistRows bigger;
+  for (int i = 0; i < 200; ++i) AddTrack(bigger, "/new" + std::to_string(i));
+  for (long long budget : {0LL, 10LL, 5000LL, 40000LL}) {
+    EXPECT_FALSE(SavePlaylist(bigger, path, testing::FailingOutputOpener(budget))) << budget;
+    EXPECT_EQ(ReadFileBytes(path), before) << budget;
+    EXPECT_FALSE(platform::IsRegularFile(PlaylistSaveTemporaryPath(path))) << budget;
+  }
+  EXPECT_FALSE(SavePlaylist(bigger, path, testing::FailingOutputOpener(1LL << 40, /*closeFails=*/true)));
+  EXPECT_EQ(ReadFileBytes(path), before);
+
+  EXPECT_FALSE(SavePlaylist(bigger, dir.File("no/such/folder/list.bpl")));
+  // A folder in the way of the rename.
+  ASSERT_TRUE(platform::MakeFolders(dir.File("folder.bpl")));
+  EXPECT_FALSE(SavePlaylist(bigger, dir.File("folder.bpl")));
+  EXPECT_FALSE(platform::IsRegularFile(PlaylistSaveTemporaryPath(dir.File("folder.bpl"))));
+}
+
+// glibc builds a locale from its sources into a folder of the test's own, so
+// the test does not depend on the locales the machine has generated.
+bool UseDecimalCommaLocale(const std::string& folder) {
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0 && !platform::IsFolder(folder + "/de_DE.UTF-8")) return false;
+  setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(PlaylistFile, VersionReadsTheSameInADecimalCommaLocale) {
+  TempDir localeDir;
+  if (!UseDecimalCommaLocale(localeDir.path())) GTEST_SKIP() << "no de_DE locale can be built here";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  const bool pointAccepted = PlaylistVersionAccepted("0.3");
+  const bool commaAccepted = PlaylistVersionAccepted("0,3");
+  const bool oldRefused = !PlaylistVersionAccepted("0.25");
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  EXPECT_TRUE(pointAccepted);
+  EXPECT_TRUE(commaAccepted);
+  EXPECT_TRUE(oldRefused);
+}
+
+class AutomaticPlaylistTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = program::SettingsFolder();
+    program::SetSettingsFolder(settings_.path() + "/");
+  }
+  void TearDown() override { program::SetSettingsFolder(previous_); }
+
+  std::string File(const std::string& name) const { return settings_.File(name); }
+
+  TempDir settings_;
+  std::string previous_;
+};
+
+TEST_F(AutomaticPlaylistTest, KeepsRowsBetweenRuns) {
+  EXPECT_EQ(AutomaticPlaylistPath(), File("bransomelle.epl"));
+  PlaylistRows first;
+  EXPECT_EQ(LoadAutomaticPlaylist(first), 0);
+  EXPECT_FALSE(platform::IsRegularFile(File("bransomelle.epl.bak")));
+  AddTrack(first, "/a.flac");
+  AddTrack(first, "/b.flac");
+  ASSERT_TRUE(SaveAutomaticPlaylist(first));
+
+  PlaylistRows second;
+  EXPECT_EQ(LoadAutomaticPlaylist(second), 1);
+  ASSERT_EQ(second.RowCount(), 2);
+  EXPECT_EQ(second.Cell(1, kColumnFilePath), "/b.flac");
+  EXPECT_FALSE(platform::IsRegularFile(File("bransomelle.epl.bak")));
+}
+
+TEST_F(AutomaticPlaylistTest, RefusedFileIsKeptBeforeTheNextSave) {
+  const std::string older = "<BRANSOMELLE_PLAYLIST 0.2\r\n<PLAYLIST_ITEM 0\r\nTYPE MP3\r\n>\r\n>\r\n";
+  ASSERT_TRUE(WriteFileBytes(File("bransomelle.epl"), older));
+  PlaylistRows rows;
+  EXPECT_EQ(LoadAutomaticPlaylist(rows), 0);
+  EXPECT_EQ(rows.RowCount(), 0);
+  AddTrack(rows, "/new.flac");
+  ASSERT_TRUE(SaveAutomaticPlaylist(rows));
+  EXPECT_EQ(ReadFileBytes(File("bransomelle.epl.bak")), older);
+  PlaylistRows again;
+  EXPECT_EQ(LoadAutomaticPlaylist(again), 1);
+  EXPECT_EQ(again.Cell(0, kColumnFilePath), "/new.flac");
+}
+
+}  // namespace
+}  // namespace playlist
