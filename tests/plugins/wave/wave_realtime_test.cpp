@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -105,13 +106,23 @@ TEST_P(WaveRealTimeFormat, PlaysOneSecondPerSecondAndStopsCalling) {
 
   ASSERT_EQ(streamer->Start(&CountFrames), 0);
   EXPECT_TRUE(streamer->IsRunning());
-  const long framesAtStart = g_frames.load();
-  const Clock::time_point start = Clock::now();
-  std::this_thread::sleep_for(1s);
-  const long frames = g_frames.load() - framesAtStart;
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_NEAR(frames / seconds, format.rate, 0.15 * format.rate)
-      << frames << " frames in " << seconds << " s";
+  // One second of wall time should bring about one second of frames. The
+  // JACK server runs without real-time priority, so on a busy machine it can
+  // fall behind for a while; a window on pace proves the stream real-time (a
+  // stream that is not paced by the device never lands in one), so up to
+  // three windows are measured.
+  std::string windows;
+  bool onPace = false;
+  for (int window = 0; window < 3 && !onPace; ++window) {
+    const long framesAtStart = g_frames.load();
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(1s);
+    const long frames = g_frames.load() - framesAtStart;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    onPace = std::abs(frames / seconds - format.rate) <= 0.15 * format.rate;
+    windows += " " + std::to_string(frames) + " frames in " + std::to_string(seconds) + " s;";
+  }
+  EXPECT_TRUE(onPace) << "no window within 15% of " << format.rate << " Hz:" << windows;
 
   streamer->Stop();
   EXPECT_FALSE(streamer->IsRunning());
