@@ -53,6 +53,9 @@ bool FfmpegPcmSource::Open(const char* path) {
 
   codec_ = avcodec_alloc_context3(decoder_);
   if (!codec_ || avcodec_parameters_to_context(codec_, stream_->codecpar) < 0) return false;
+  // The decoder needs the packets' time base to keep frame timestamps right
+  // where it trims the encoder's delay and padding.
+  codec_->pkt_timebase = stream_->time_base;
   if (avcodec_open2(codec_, decoder_, nullptr) < 0) return false;
   if (!converter_.Configure(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate)) return false;
 
