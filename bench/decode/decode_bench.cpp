@@ -97,8 +97,8 @@ std::string FindInPath(const char* program) {
 
 // Seconds for the ffmpeg command to do the same work; negative on failure.
 double DecodeWithCommand(const std::string& ffmpeg, const std::string& path) {
-  std::vector<std::string> args = {ffmpeg, "-v", "error", "-nostdin", "-i", path, "-ar", "48000",
-                                   "-f",   "f64le", "-y", "/dev/null"};
+  std::vector<std::string> args = {ffmpeg, "-v",    "error", "-nostdin", "-i", path,
+                                   "-ar",  "48000", "-f",    "f64le",    "-y", "/dev/null"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -6,7 +6,8 @@
 namespace gen {
 
 DiskReader::DiskReader(const std::string& path) {
-  file_ = std::make_unique<platform::FileReader>(path, DiskReadMode(), DiskReadBufferSize(), DiskReadBuffers());
+  file_ =
+      std::make_unique<platform::FileReader>(path, DiskReadMode(), DiskReadBufferSize(), DiskReadBuffers());
   if (!file_->IsOpen()) file_.reset();
 }
 

@@ -10,7 +10,9 @@
 namespace gen {
 namespace {
 
-bool RatesEqual(double a, double b) { return std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * DBL_EPSILON; }
+bool RatesEqual(double a, double b) {
+  return std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * DBL_EPSILON;
+}
 
 // Whether a frame decoded while seeking starts after the target time. A frame
 // without a timestamp ends the skipping, so seeking in a file without
@@ -66,7 +68,9 @@ bool FfmpegPcmSource::Open(const char* path) {
   return packet_ && frame_;
 }
 
-double FfmpegPcmSource::GetLength() { return static_cast<double>(file_.DurationMicroseconds()) / AV_TIME_BASE; }
+double FfmpegPcmSource::GetLength() {
+  return static_cast<double>(file_.DurationMicroseconds()) / AV_TIME_BASE;
+}
 
 int FfmpegPcmSource::GetBitsPerSample() {
   if (!stream_) return 0;

@@ -15,8 +15,8 @@ MediaInput* InitMediaInput(ReadStream* stream) {
   input->format = avformat_alloc_context();
   auto* buffer = static_cast<unsigned char*>(av_malloc(kMediaIoBufferBytes));
   if (buffer)
-    input->io = avio_alloc_context(buffer, kMediaIoBufferBytes, 0, stream, ReadPacketCallback, nullptr,
-                                   SeekCallback);
+    input->io =
+        avio_alloc_context(buffer, kMediaIoBufferBytes, 0, stream, ReadPacketCallback, nullptr, SeekCallback);
   if (!input->format || !input->io) {
     if (!input->io) av_free(buffer);
     DestroyMediaInput(input);

@@ -8,7 +8,8 @@ namespace {
 void* g_module = nullptr;  // kept for resources; this plug-in has none yet
 }
 
-extern "C" __attribute__((visibility("default"))) int bransomelle_plugin_entry(void* module, PluginHost* host) {
+extern "C" __attribute__((visibility("default"))) int bransomelle_plugin_entry(void* module,
+                                                                               PluginHost* host) {
   g_module = module;
   if (!host || host->version != kPluginHostVersion || !host->GetFunc) return 0;
 

@@ -71,7 +71,8 @@ bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice cho
     return true;
   }
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_DBL, out, &stereo, AV_SAMPLE_FMT_DBL, in, 0, nullptr) < 0)
+  if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_DBL, out, &stereo, AV_SAMPLE_FMT_DBL, in, 0,
+                          nullptr) < 0)
     return false;
   av_opt_set_int(swr_, "filter_size", choice.sincTaps, 0);
   av_opt_set_int(swr_, "phase_shift", PhaseShiftFor(choice.sincTaps), 0);
@@ -103,7 +104,9 @@ void RateConverter::ProcessSinc(const double* in, int frames, std::vector<double
 }
 
 void RateConverter::ProcessLinear(const double* in, int frames, std::vector<double>* out) {
-  auto sampleAt = [&](int index, int channel) { return index < 0 ? history_[channel] : in[index * 2 + channel]; };
+  auto sampleAt = [&](int index, int channel) {
+    return index < 0 ? history_[channel] : in[index * 2 + channel];
+  };
   if (!hasHistory_) nextTime_ = std::max(nextTime_, 0.0);
   const double last = frames - 1;
   while (nextTime_ <= last) {

@@ -14,7 +14,8 @@ StereoConverter::~StereoConverter() {
 }
 
 bool StereoConverter::Configure(const AVChannelLayout& layout, AVSampleFormat format, int rate) {
-  if (swr_ && format == format_ && rate == rate_ && av_channel_layout_compare(&layout, &layout_) == 0) return true;
+  if (swr_ && format == format_ && rate == rate_ && av_channel_layout_compare(&layout, &layout_) == 0)
+    return true;
   swr_free(&swr_);
   av_channel_layout_uninit(&layout_);
   format_ = AV_SAMPLE_FMT_NONE;
@@ -29,8 +30,9 @@ bool StereoConverter::Configure(const AVChannelLayout& layout, AVSampleFormat fo
   else if (av_channel_layout_copy(&input, &layout) < 0)
     return false;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  bool ok = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_DBL, rate, &input, format, rate, 0, nullptr) >= 0 &&
-            swr_init(swr_) >= 0;
+  bool ok =
+      swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_DBL, rate, &input, format, rate, 0, nullptr) >= 0 &&
+      swr_init(swr_) >= 0;
   av_channel_layout_uninit(&input);
   if (!ok) {
     swr_free(&swr_);
@@ -44,13 +46,15 @@ bool StereoConverter::Configure(const AVChannelLayout& layout, AVSampleFormat fo
 
 bool StereoConverter::Convert(const AVFrame* frame, std::vector<double>* out) {
   out->clear();
-  if (!Configure(frame->ch_layout, static_cast<AVSampleFormat>(frame->format), frame->sample_rate)) return false;
+  if (!Configure(frame->ch_layout, static_cast<AVSampleFormat>(frame->format), frame->sample_rate))
+    return false;
   if (frame->nb_samples <= 0) return true;
   int room = swr_get_out_samples(swr_, frame->nb_samples);
   if (room <= 0) return false;
   out->resize(static_cast<size_t>(room) * 2);
   auto* dst = reinterpret_cast<uint8_t*>(out->data());
-  int made = swr_convert(swr_, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  int made =
+      swr_convert(swr_, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   if (made < 0) {
     out->clear();
     return false;

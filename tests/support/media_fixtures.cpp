@@ -182,7 +182,8 @@ int EncodeSignal(const MediaSpec& spec, Encoder& enc, AVStream* stream) {
 }  // namespace
 
 double SignalValue(const MediaSpec& spec, int64_t frame, int channel) {
-  double frequency = spec.frequenciesHz.empty() ? 0.0 : spec.frequenciesHz[channel % spec.frequenciesHz.size()];
+  double frequency =
+      spec.frequenciesHz.empty() ? 0.0 : spec.frequenciesHz[channel % spec.frequenciesHz.size()];
   double amplitude = spec.amplitudes.empty() ? 0.0 : spec.amplitudes[channel % spec.amplitudes.size()];
   return amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(frame) / spec.sampleRate);
 }
@@ -208,7 +209,8 @@ bool WriteMediaFile(const std::string& path, const MediaSpec& spec, std::string*
   enc.format->pb = enc.io;
   enc.format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-  for (const auto& [key, value] : spec.tags) av_dict_set(&enc.format->metadata, key.c_str(), value.c_str(), 0);
+  for (const auto& [key, value] : spec.tags)
+    av_dict_set(&enc.format->metadata, key.c_str(), value.c_str(), 0);
 
   enc.codec = OpenAudioEncoder(spec, enc.format, error);
   if (!enc.codec) return false;
@@ -256,7 +258,8 @@ std::string MakeJpeg(int width, int height) {
     frame->height = height;
     if (av_frame_get_buffer(frame, 0) >= 0) {
       for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(x * 255 / width);
+        for (int x = 0; x < width; ++x)
+          frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(x * 255 / width);
       for (int plane = 1; plane < 3; ++plane)
         for (int y = 0; y < height / 2; ++y)
           std::memset(frame->data[plane] + y * frame->linesize[plane], plane == 1 ? 90 : 200,

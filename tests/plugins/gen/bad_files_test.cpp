@@ -27,7 +27,8 @@ std::string RandomBytes(size_t count, unsigned seed) {
 // Flips bytes in the middle of the audio data, leaving the headers alone.
 std::string Damaged(std::string bytes, unsigned seed) {
   std::mt19937 generator(seed);
-  for (size_t i = bytes.size() / 3; i < bytes.size(); i += 97) bytes[i] = static_cast<char>(generator() & 0xff);
+  for (size_t i = bytes.size() / 3; i < bytes.size(); i += 97)
+    bytes[i] = static_cast<char>(generator() & 0xff);
   return bytes;
 }
 

@@ -57,10 +57,8 @@ TEST(GenEntry, RefusesAnIncompleteHostWithoutRegistering) {
 // FLAC under every name) is not looked at before the name passes.
 TEST(GenEntry, FileNameFilterDecidesBeforeTheFileIsOpened) {
   testsupport::TempDir dir;
-  std::string flac = testsupport::ReadFileBytes([&] {
-    testsupport::WriteMediaFile(dir.File("src.flac"), testsupport::MediaSpec{});
-    return dir.File("src.flac");
-  }());
+  ASSERT_TRUE(testsupport::WriteMediaFile(dir.File("src.flac"), testsupport::MediaSpec{}));
+  std::string flac = testsupport::ReadFileBytes(dir.File("src.flac"));
   ASSERT_FALSE(flac.empty());
   std::filesystem::create_directories(dir.File("Music.mp3"));
   std::filesystem::create_directories(dir.File("a.b"));
@@ -68,9 +66,18 @@ TEST(GenEntry, FileNameFilterDecidesBeforeTheFileIsOpened) {
     const char* name;
     bool passes;
   } cases[] = {
-      {"Song.mp3", true},       {"Song.MP3", true},    {"Song.FlAc", true},     {"Song.flac", true},
-      {"back\\slash.flac", true}, {"Music.mp3/Song", false}, {"a.b/song", false}, {"Song", false},
-      {"Song.mp3.wav", false},  {"Song.mp4", false},   {"Song.mp3 ", false},    {"Song.flac\\x", false},
+      {"Song.mp3", true},
+      {"Song.MP3", true},
+      {"Song.FlAc", true},
+      {"Song.flac", true},
+      {"back\\slash.flac", true},
+      {"Music.mp3/Song", false},
+      {"a.b/song", false},
+      {"Song", false},
+      {"Song.mp3.wav", false},
+      {"Song.mp4", false},
+      {"Song.mp3 ", false},
+      {"Song.flac\\x", false},
       {".flac", true},
   };
   GenPlugin& plugin = GenPlugin::Get();

@@ -127,9 +127,18 @@ TEST(GenFileInput, NumericTagValues) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"7", 7},   {"07", 7},        {"7/12", 0},          {"", 0},
-               {"1999", 1999}, {"1999-05-01", 0}, {"2147483647", INT_MAX}, {"2147483648", 0},
-               {"-1", 0},  {"+1", 0},        {" 1", 0},            {"99999999999999999999999", 0}};
+  } cases[] = {{"7", 7},
+               {"07", 7},
+               {"7/12", 0},
+               {"", 0},
+               {"1999", 1999},
+               {"1999-05-01", 0},
+               {"2147483647", INT_MAX},
+               {"2147483648", 0},
+               {"-1", 0},
+               {"+1", 0},
+               {" 1", 0},
+               {"99999999999999999999999", 0}};
   for (const Case& c : cases) EXPECT_EQ(DigitsTagValue(c.text), c.value) << c.text;
   EXPECT_EQ(DigitsTagValue(nullptr), 0);
 }
@@ -139,8 +148,8 @@ TEST(GenFileInput, ResamplerSettingIsClamped) {
     int setting;
     bool linear;
     int taps;
-  } cases[] = {{INT_MIN, true, 0}, {-1, true, 0},   {0, true, 0},        {3, true, 0},
-               {4, false, 4},      {5, false, 4},   {64, false, 64},     {8191, false, 8190},
+  } cases[] = {{INT_MIN, true, 0},  {-1, true, 0},       {0, true, 0},          {3, true, 0},
+               {4, false, 4},       {5, false, 4},       {64, false, 64},       {8191, false, 8190},
                {8192, false, 8192}, {8193, false, 8192}, {INT_MAX, false, 8192}};
   for (const Case& c : cases) {
     ResamplerChoice choice = ChooseResampler(c.setting);

@@ -29,10 +29,12 @@ int FakeDiskReadBuffers() { return g_values.readBuffers.load(); }
 
 void* FakeGetFunc(const char* name) {
   if (std::find(g_missing.begin(), g_missing.end(), name) != g_missing.end()) return nullptr;
-  if (!std::strcmp(name, HOST_FN_GET_HARDWARE_SAMPLE_RATE)) return reinterpret_cast<void*>(FakeHardwareSampleRate);
+  if (!std::strcmp(name, HOST_FN_GET_HARDWARE_SAMPLE_RATE))
+    return reinterpret_cast<void*>(FakeHardwareSampleRate);
   if (!std::strcmp(name, HOST_FN_GET_RESAMPLER_SINC)) return reinterpret_cast<void*>(FakeResamplerSinc);
   if (!std::strcmp(name, HOST_FN_GET_DISK_READ_MODE)) return reinterpret_cast<void*>(FakeDiskReadMode);
-  if (!std::strcmp(name, HOST_FN_GET_DISK_READ_BUFFER_SIZE)) return reinterpret_cast<void*>(FakeDiskReadBufferSize);
+  if (!std::strcmp(name, HOST_FN_GET_DISK_READ_BUFFER_SIZE))
+    return reinterpret_cast<void*>(FakeDiskReadBufferSize);
   if (!std::strcmp(name, HOST_FN_GET_DISK_READ_BUFFERS)) return reinterpret_cast<void*>(FakeDiskReadBuffers);
   return nullptr;
 }
@@ -109,7 +111,8 @@ std::vector<double> ReadAll(PcmSource* source, int chunk) {
   return all;
 }
 
-double MeasureFrequency(const std::vector<double>& stereo, int channel, double rate, size_t first, size_t last) {
+double MeasureFrequency(const std::vector<double>& stereo, int channel, double rate, size_t first,
+                        size_t last) {
   last = std::min(last, stereo.size() / 2);
   size_t firstCrossing = 0, lastCrossing = 0;
   int crossings = 0;

@@ -64,7 +64,8 @@ std::vector<double> ReadAll(PcmSource* source, int chunk = 4096);
 
 // The frequency of channel's sine in interleaved stereo samples, from its
 // zero crossings between the frames first and last.
-double MeasureFrequency(const std::vector<double>& stereo, int channel, double rate, size_t first, size_t last);
+double MeasureFrequency(const std::vector<double>& stereo, int channel, double rate, size_t first,
+                        size_t last);
 double Rms(const std::vector<double>& stereo, int channel, size_t first, size_t last);
 
 }  // namespace gentest

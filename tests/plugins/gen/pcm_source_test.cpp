@@ -89,9 +89,11 @@ TEST_F(GenPcmSource, ConvertsLayoutsAndRatesToStereoAtTheOutputRate) {
     int channels;
     double output;
   } cases[] = {
-      {MediaCodec::Flac, 44100, 1, 48000}, {MediaCodec::Flac, 44100, 2, 48000}, {MediaCodec::Flac, 48000, 2, 44100},
-      {MediaCodec::Flac, 96000, 2, 48000}, {MediaCodec::Flac, 48000, 6, 48000}, {MediaCodec::Flac, 96000, 6, 44100},
-      {MediaCodec::Mp3, 44100, 2, 48000},  {MediaCodec::Mp3, 44100, 2, 44100},  {MediaCodec::Mp3, 48000, 1, 44100},
+      {MediaCodec::Flac, 44100, 1, 48000}, {MediaCodec::Flac, 44100, 2, 48000},
+      {MediaCodec::Flac, 48000, 2, 44100}, {MediaCodec::Flac, 96000, 2, 48000},
+      {MediaCodec::Flac, 48000, 6, 48000}, {MediaCodec::Flac, 96000, 6, 44100},
+      {MediaCodec::Mp3, 44100, 2, 48000},  {MediaCodec::Mp3, 44100, 2, 44100},
+      {MediaCodec::Mp3, 48000, 1, 44100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.codec == MediaCodec::Flac ? "flac " : "mp3 ") << c.rate << " Hz "
@@ -193,8 +195,7 @@ TEST_F(GenPcmSource, UnknownDurationGivesLengthZeroAndDecodesEverything) {
 int64_t MatchingFrame(const MediaSpec& spec, const std::vector<double>& got, int64_t from, int64_t to) {
   for (int64_t start = std::max<int64_t>(from, 0); start <= to; ++start) {
     bool same = true;
-    for (int64_t i = 0; i < 64 && same; ++i)
-      same = got[i * 2] == testsupport::Pcm16Value(spec, start + i, 0);
+    for (int64_t i = 0; i < 64 && same; ++i) same = got[i * 2] == testsupport::Pcm16Value(spec, start + i, 0);
     if (same) return start;
   }
   return -1;

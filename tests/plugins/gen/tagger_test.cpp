@@ -37,10 +37,9 @@ class GenTagger : public ::testing::Test {
 // Neighbouring keys come first in the file, so a lookup by prefix would find
 // the wrong one.
 const std::vector<std::pair<std::string, std::string>> kAwkwardTags = {
-    {"titlesort", "Sorted"},  {"title", "The Title"},   {"artist", "The Artist"},
-    {"album_artist", "Various"}, {"album", "The Album"}, {"TRACKTOTAL", "12"},
-    {"track", "07"},          {"date", "1999"},        {"genre", "Ambient"},
-    {"comment", "Said"},
+    {"titlesort", "Sorted"}, {"title", "The Title"}, {"artist", "The Artist"}, {"album_artist", "Various"},
+    {"album", "The Album"},  {"TRACKTOTAL", "12"},   {"track", "07"},          {"date", "1999"},
+    {"genre", "Ambient"},    {"comment", "Said"},
 };
 
 TEST_F(GenTagger, ReadsTagsByTheirExactKeyInEitherContainer) {
@@ -69,8 +68,11 @@ TEST_F(GenTagger, NumericTagsMustBeDigitsThatFit) {
     int trackValue;
     int yearValue;
   } cases[] = {
-      {"7", "1999", 7, 1999},           {"7/12", "1999-05-01", 0, 0},         {"2147483647", "0042", 2147483647, 42},
-      {"2147483648", "99999999999", 0, 0}, {"-3", " 1999", 0, 0},
+      {"7", "1999", 7, 1999},
+      {"7/12", "1999-05-01", 0, 0},
+      {"2147483647", "0042", 2147483647, 42},
+      {"2147483648", "99999999999", 0, 0},
+      {"-3", " 1999", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.track);
