@@ -72,7 +72,7 @@ PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows
 
   while (ReadTokenLine(context, tokenizer, LongLines::kSkip)) {
     const std::string_view tag = tokenizer.Token(0);
-    if (tag.front() == '<') {
+    if (!tag.empty() && tag[0] == '<') {
       ++depth;
       if (EqualsIgnoringAsciiCase(tag, kPlaylistHeaderTag)) {
         if (!PlaylistVersionAccepted(tokenizer.Token(1))) break;
@@ -85,7 +85,7 @@ PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows
       continue;
     }
     if (headerRule == HeaderRule::kRequired && !result.headerAccepted) break;
-    if (tag.front() == '>') {
+    if (!tag.empty() && tag[0] == '>') {
       if (depth == itemDepth) itemDepth = 0;
       if (depth > 0) --depth;
       continue;

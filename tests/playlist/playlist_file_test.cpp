@@ -217,7 +217,7 @@ TEST(PlaylistFile, MalformedBlocksTouchNoOtherRow) {
            std::string(kHeader) +
                "TYPE before-any-item\nTITLE stray\n"
                "<PLAYLIST_ITEM 0\nTITLE no type line\nFILEPATH /lost\n>\n"
-               "<PLAYLIST_ITEM 1\nTITLE before type\nTYPE MP3\nFILEPATH /one\nUNKNOWN key\nARTIST\n>\n"
+               "<PLAYLIST_ITEM 1\nTITLE before type\nTYPE MP3\nFILEPATH /one\nUNKNOWN key\n\"\" TITLE\nARTIST\n>\n"
                "FILEPATH /after-close\nTYPE after-close\n"
                "<PLAYLIST_ITEM 2\nTYPE first\nTYPE second\nFILEPATH /second\n>\n"
                "<PLAYLIST_ITEM 3\nTYPE WAV\n<NESTED\nTITLE nested\n>\nCOMMENT \"still in item\"\n>\n>\n",

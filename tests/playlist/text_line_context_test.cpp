@@ -46,7 +46,7 @@ std::vector<Line> ReadFileLines(const std::string& bytes) {
 
 std::vector<Line> ReadMemoryLines(const std::string& bytes) {
   HeapBuf buffer;
-  std::memcpy(buffer.Resize(static_cast<int32_t>(bytes.size())), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer.Resize(static_cast<int32_t>(bytes.size())), bytes.data(), bytes.size());
   MemoryTextLineContext context(buffer);
   return ReadAllLines(context);
 }
