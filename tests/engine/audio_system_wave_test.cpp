@@ -49,9 +49,8 @@ TEST(AudioSystemWaveTest, PlaysThroughTheOutputPluginAndStopsCleanly) {
   EXPECT_EQ(track.deck->position, stoppedAt);
 
   engine::DestroyPlayer();
-  pluginhost::FreePluginModules();
-  pluginhost::ClearPluginModuleTable();
-  pluginhost::ClearPluginItemRegistry();
+  // The modules stay loaded to the end of the process, as in the program, so
+  // that what system libraries keep is still attributed to them.
 }
 
 }  // namespace
