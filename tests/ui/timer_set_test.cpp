@@ -27,9 +27,13 @@ TEST(TimerSet, ReportsTicksByNumberUntilKilled) {
   EXPECT_EQ(timers.Period(9), 5);
   timers.Start(9, 10);  // restarting takes the new period
   EXPECT_EQ(timers.Period(9), 10);
-  RunEventsFor(60);
+  QElapsedTimer clock;
+  clock.start();
+  while (std::count(ticks.begin(), ticks.end(), 9) < 2 && clock.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
   EXPECT_EQ(std::count(ticks.begin(), ticks.end(), 7), 1);
-  EXPECT_GE(std::count(ticks.begin(), ticks.end(), 9), 1);
+  EXPECT_GE(std::count(ticks.begin(), ticks.end(), 9), 2);
   timers.Kill(9);
   timers.Kill(12345);  // never started: nothing
   EXPECT_FALSE(timers.IsRunning(9));

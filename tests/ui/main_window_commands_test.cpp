@@ -1,0 +1,186 @@
+#include "main_window_fixture.h"
+#include "ui/command_ids.h"
+#include "ui/version_info.h"
+
+namespace testui {
+namespace {
+
+namespace cmd = ui::cmd;
+
+TEST_F(MainWindowTest, PlaylistCommandsReachThePanel) {
+  Start();
+  const std::pair<int, const char*> cases[] = {
+      {cmd::kCut, "CutSelected"},
+      {cmd::kCopy, "CopySelected"},
+      {cmd::kPaste, "PasteClipboard"},
+      {cmd::kSort, "ShowSortMenu"},
+      {cmd::kReversePlaylist, "Reverse"},
+      {cmd::kRandomizePlaylist, "Randomize"},
+      {cmd::kSelectAll, "SelectAll"},
+      {cmd::kSelectNone, "SelectNone"},
+      {cmd::kInvertSelection, "InvertSelection"},
+      {cmd::kRemoveSelected, "RemoveSelected"},
+      {cmd::kCropSelected, "CropSelected"},
+      {cmd::kClearPlaylist, "Clear"},
+      {cmd::kRemoveMissingFiles, "RemoveMissingFiles"},
+      {cmd::kRemoveDuplicateEntries, "RemoveDuplicateEntries"},
+      {cmd::kMoveSelectedUp, "MoveSelectedUp"},
+      {cmd::kMoveSelectedDown, "MoveSelectedDown"},
+  };
+  for (const auto& [id, call] : cases) {
+    log_.clear();
+    app_->OnCommand(id);
+    EXPECT_EQ(log_, CallLog{std::string("playlist ") + call}) << id;
+  }
+  log_.clear();
+  for (int ignored : {0, 1, 40325, 40246, 99999}) app_->OnCommand(ignored);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(MainWindowTest, FileCommandsAskAndRequest) {
+  Start();
+  struct Case {
+    int id;
+    std::string asked;
+    std::string requested;
+  } cases[] = {
+      {cmd::kOpenFolder, "folder Open folder", "RequestFileTask OpenFolder /music/a"},
+      {cmd::kAddFolder, "folder Add folder", "RequestFileTask AddFolder /music/a"},
+      {cmd::kOpenFiles, "open Open files mp3 4 multiple", "RequestFileTask OpenFiles /m/1.flac /m/2.mp3"},
+      {cmd::kAddFiles, "open Add files mp3 4 multiple", "RequestFileTask AddFiles /m/1.flac /m/2.mp3"},
+      {cmd::kLoadPlaylist, "open Load playlist bpl 3 multiple",
+       "RequestFileTask LoadPlaylists /m/1.flac /m/2.mp3"},
+  };
+  // A long path is handed on whole.
+  const std::string longFolder = "/" + std::string(3000, 'd');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    dialogs_.asked.clear();
+    dialogs_.folder.reset();
+    dialogs_.files.clear();
+    log_.clear();
+    app_->OnCommand(c.id);  // cancelled
+    EXPECT_EQ(dialogs_.asked, std::vector<std::string>{c.asked});
+    EXPECT_TRUE(log_.empty()) << "a cancelled chooser requests nothing";
+
+    dialogs_.folder = "/music/a";
+    dialogs_.files = {"/m/1.flac", "/m/2.mp3"};
+    app_->OnCommand(c.id);
+    EXPECT_EQ(log_, CallLog{c.requested});
+  }
+  dialogs_.folder = longFolder;
+  log_.clear();
+  app_->OnCommand(cmd::kOpenFolder);
+  EXPECT_EQ(log_, CallLog{"RequestFileTask OpenFolder " + longFolder});
+
+  app_->OnCommand(cmd::kOpenFiles);
+  ASSERT_EQ(dialogs_.lastFilters.size(), 4u);
+  EXPECT_EQ(dialogs_.lastFilters[0].name, "All supported media files");
+  EXPECT_EQ(dialogs_.lastFilters[0].patterns, "*.flac;*.mp3");
+  EXPECT_EQ(dialogs_.lastFilters[2].name, "MPEG audio files (*.MP3)");
+  EXPECT_EQ(dialogs_.lastFilters[3].patterns, "*.*");
+  app_->OnCommand(cmd::kLoadPlaylist);
+  ASSERT_EQ(dialogs_.lastFilters.size(), 3u);
+  EXPECT_EQ(dialogs_.lastFilters[0].name, "All supported playlists");
+  EXPECT_EQ(dialogs_.lastFilters[1].name, "Bransomelle playlists (*.BPL)");
+  EXPECT_EQ(ui::QtFilterText(dialogs_.lastFilters),
+            "All supported playlists (*.bpl);;Bransomelle playlists (*.BPL) (*.bpl);;All files (*.*) (*.*)");
+}
+
+TEST_F(MainWindowTest, SavePlaylistAsksForAName) {
+  Start();
+  log_.clear();
+  app_->OnCommand(cmd::kSavePlaylist);
+  EXPECT_EQ(dialogs_.asked.back(), "save Save playlist bpl 2");
+  EXPECT_TRUE(log_.empty());
+  dialogs_.saveFile = "/home/u/set.bpl";
+  app_->OnCommand(cmd::kSavePlaylist);
+  EXPECT_EQ(log_, CallLog{"playlist SavePlaylist /home/u/set.bpl"});
+}
+
+TEST_F(MainWindowTest, HelpCommands) {
+  Start();
+  app_->OnCommand(cmd::kDocumentation);
+  app_->OnCommand(cmd::kWebsite);
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_EQ(opened_[0], dir_.path() + "/documentation.txt");
+  EXPECT_EQ(opened_[1], ui::WebsiteAddress());
+
+  app_->OnCommand(cmd::kVersion);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].caption, "Version details");
+  EXPECT_EQ(messages_.shown[0].buttons, platform::MessageButtons::Ok);
+  const std::string& text = messages_.shown[0].text;
+  const std::string head = "Bransomelle version: 1.15 (x64)\n\nBuild timestamp: ";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  const std::string stamp = text.substr(head.size(), 20);
+  EXPECT_EQ(stamp, ui::BuildTimestamp());
+  EXPECT_EQ(stamp[3], ' ');
+  EXPECT_EQ(stamp[11], ' ');
+  const std::string commit = text.substr(text.find("\nGit commit: ") + 13);
+  EXPECT_EQ(commit.size(), 40u);
+  EXPECT_EQ(commit.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ModelessWindowsOpenOnceAndThenTakeTheFocus) {
+  int made = 0;
+  ui::Components().createLicense = [&](App&, QWidget* owner) -> QWidget* {
+    ++made;
+    return new RecordedWindow(log_, "license", owner);
+  };
+  Start();
+  app_->OnCommand(cmd::kLicense);
+  app_->OnCommand(cmd::kLicense);
+  EXPECT_EQ(made, 1);
+  ASSERT_NE(app_->licenseWindow.window, nullptr);
+  EXPECT_TRUE(app_->licenseWindow.window->isVisible());
+  EXPECT_TRUE(app_->licenseWindow.window->isWindow());
+  EXPECT_EQ(app_->licenseWindow.window->parentWidget(), app_->mainWindow);
+  delete app_->licenseWindow.window;
+  app_->OnCommand(cmd::kLicense);
+  EXPECT_EQ(made, 2) << "a closed window opens anew";
+
+  app_->OnCommand(cmd::kAbout);
+  QWidget* about = app_->aboutWindow.window();
+  ASSERT_NE(about, nullptr);
+  app_->OnCommand(cmd::kAbout);
+  EXPECT_EQ(app_->aboutWindow.window(), about);
+  EXPECT_EQ(about->parentWidget(), app_->mainWindow);
+
+  // Windows not installed leave their commands without effect.
+  app_->OnCommand(cmd::kFind);
+  app_->OnCommand(cmd::kChangelog);
+  EXPECT_EQ(app_->findDialog.window, nullptr);
+  EXPECT_EQ(app_->changelogWindow.window, nullptr);
+}
+
+TEST_F(MainWindowTest, PreferencesAskToStopPlayback) {
+  int made = 0;
+  ui::Components().createPreferences = [&](App&, QWidget* owner) -> QWidget* {
+    ++made;
+    return new RecordedWindow(log_, "preferences", owner);
+  };
+  Start();
+  engine_.busy = true;
+  messages_.answer = platform::MessageAnswer::No;
+  log_.clear();
+  app_->OnCommand(cmd::kPreferences);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, "Do you want to stop playback?");
+  EXPECT_EQ(messages_.shown[0].caption, "Preferences");
+  EXPECT_EQ(messages_.shown[0].buttons, platform::MessageButtons::YesNo);
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(log_.empty()) << "No leaves everything as it was";
+
+  messages_.answer = platform::MessageAnswer::Yes;
+  app_->OnCommand(cmd::kPreferences);
+  EXPECT_EQ(log_, CallLog{"StopBothDecks"});
+  EXPECT_EQ(made, 1);
+  engine_.busy = true;
+  app_->OnCommand(cmd::kPreferences);  // open already: only focused, nothing asked
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(messages_.shown.size(), 2u);
+}
+
+}  // namespace
+}  // namespace testui

@@ -1,0 +1,88 @@
+#pragma once
+// The parts of the main window that other windows of the program supply: the
+// deck view and the playlist panel placed in its client area, the file
+// tasks with their progress window, and the windows it opens. A part that is
+// not installed leaves its place empty and its commands do nothing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+struct App;
+
+namespace ui {
+
+class EngineControl;
+
+// The playlist panel, as the main window and the keys use it.
+class PlaylistPanelInterface {
+ public:
+  virtual ~PlaylistPanelInterface() {}  // destroys the panel (it saves its columns and rows)
+  virtual QWidget* Window() = 0;
+  // The list control whose redrawing is held back during a title-bar drag.
+  virtual QWidget* ListControl() = 0;
+  // A command of the panel's row menu (preview artwork, properties).
+  virtual void OnCommand(int commandId) = 0;
+  virtual bool SavePlaylist(const std::string& path) = 0;
+  virtual void CutSelected() = 0;
+  virtual void CopySelected() = 0;
+  virtual void PasteClipboard() = 0;
+  virtual void ShowSortMenu() = 0;
+  virtual void Reverse() = 0;
+  virtual void Randomize() = 0;
+  virtual void SelectAll() = 0;
+  virtual void SelectNone() = 0;
+  virtual void InvertSelection() = 0;
+  virtual void RemoveSelected() = 0;
+  virtual void CropSelected() = 0;
+  virtual void Clear() = 0;
+  virtual void RemoveMissingFiles() = 0;
+  virtual void RemoveDuplicateEntries() = 0;
+  virtual void MoveSelectedUp() = 0;
+  virtual void MoveSelectedDown() = 0;
+  virtual void LoadToDeckA() = 0;
+  virtual void LoadToDeckB() = 0;
+};
+
+class DecksViewInterface {
+ public:
+  virtual ~DecksViewInterface() {}
+  virtual QWidget* Window() = 0;
+  virtual void RefreshDeckA() = 0;
+  virtual void RefreshDeckB() = 0;
+};
+
+enum class FileTaskKind { OpenFolder, OpenFiles, AddFolder, AddFiles, LoadPlaylists };
+
+class FileTasksInterface {
+ public:
+  virtual ~FileTasksInterface() {}  // stops and joins the thread
+  // Gives the tasks their owner window and starts the thread once.
+  virtual void Start(QWidget* owner) = 0;
+  virtual bool IsBusy() = 0;
+  // A folder (the two folder kinds) or the chosen files.
+  virtual void RequestFileTask(FileTaskKind kind, std::vector<std::string> paths) = 0;
+};
+
+struct AppComponents {
+  // Null: the program's engine.
+  EngineControl* engine = nullptr;
+  std::function<std::unique_ptr<FileTasksInterface>()> createFileTasks;
+  std::function<QDialog*(App& app, QWidget* owner)> createFileTasksProgress;
+  std::function<std::unique_ptr<DecksViewInterface>(App& app, QWidget* parent)> createDecksView;
+  std::function<std::unique_ptr<PlaylistPanelInterface>(App& app, QWidget* parent)> createPlaylistPanel;
+  // The modeless windows: created with the main window as owner, shown by
+  // the main window.
+  using WindowFactory = std::function<QWidget*(App& app, QWidget* owner)>;
+  WindowFactory createPreferences;
+  WindowFactory createFind;
+  WindowFactory createChangelog;
+  WindowFactory createLicense;
+};
+
+// Read by CreateApp and the main window's initialisation; fill it before.
+AppComponents& Components();
+
+}  // namespace ui
