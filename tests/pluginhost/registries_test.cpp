@@ -1,4 +1,5 @@
 #include "pluginhost/registries.h"
+#include "support/stub_file_tagger.h"
 
 #include <gtest/gtest.h>
 
@@ -10,36 +11,11 @@
 
 namespace {
 
-// A tagger whose title names the record that made it.
-class NamedTagger : public FileTagger {
- public:
-  explicit NamedTagger(const char* name) : name_(name) {}
-  const char* GetType() override { return ""; }
-  const char* GetTitle() override { return name_; }
-  const char* GetArtist() override { return ""; }
-  const char* GetAlbum() override { return ""; }
-  const char* GetGenre() override { return ""; }
-  int GetTrack() override { return 0; }
-  int GetYear() override { return 0; }
-  const char* GetComment() override { return ""; }
-  int GetBitrate() override { return 0; }
-  double GetSampleRate() override { return 0; }
-  int GetNumChannels() override { return 0; }
-  double GetLength() override { return 0; }
-  int64_t GetFileSize() override { return 0; }
-  const char* GetFileName() override { return ""; }
-  const char* GetFilePath() override { return ""; }
-  const char* GetFileExtension() override { return ""; }
-  const char* GetSha1() override { return ""; }
-
- private:
-  const char* name_;
-};
-
+// Taggers whose titles name the record that made them.
 FileTagger* PickyTagger(const char* path) {
-  return std::string(path).find("picky") != std::string::npos ? new NamedTagger("picky") : nullptr;
+  return std::string(path).find("picky") != std::string::npos ? new testsupport::StubFileTagger("", "picky") : nullptr;
 }
-FileTagger* AnyTagger(const char*) { return new NamedTagger("any"); }
+FileTagger* AnyTagger(const char*) { return new testsupport::StubFileTagger("", "any"); }
 
 // Two records in one array, so their order by address is known.
 const TaggerFactory kTaggers[2] = {{&PickyTagger}, {&AnyTagger}};
