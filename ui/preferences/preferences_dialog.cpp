@@ -58,6 +58,9 @@ PreferencesDialog::PreferencesDialog(QWidget* owner, PreferencesWindow* record)
 
 PreferencesDialog::~PreferencesDialog() {
   if (record_ && record_->window() == this) record_->OnDestroy();
+  // The children (the tree among them) go after this body; nothing they
+  // report may reach the record any more.
+  record_ = nullptr;
 }
 
 void PreferencesDialog::Command(int id) {

@@ -101,6 +101,7 @@ void PreferencesWindow::FillTree() {
 }
 
 void PreferencesWindow::OnSelectPage() {
+  if (!window_) return;
   const QList<QTreeWidgetItem*> selected = PageTree(window_)->selectedItems();
   if (selected.isEmpty()) return;
   const QTreeWidgetItem* item = selected.first();
