@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -58,6 +61,26 @@ class ClientArea : public QWidget {
  private:
   App& app_;
 };
+
+// The program's icon, drawn rather than shipped: two decks side by side.
+// Set for the whole application, so that every window of the program shows it.
+QIcon ProgramIcon() {
+  QPixmap pixmap(128, 128);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x33, 0x33, 0x33));
+  painter.drawRoundedRect(QRectF(4, 20, 120, 88), 18, 18);
+  for (int deck = 0; deck < 2; ++deck) {
+    const QPointF centre(36 + deck * 56, 64);
+    painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+    painter.drawEllipse(centre, 24, 24);
+    painter.setBrush(deck == 0 ? QColor(0x40, 0xC0, 0xFF) : QColor(0xFF, 0x90, 0x30));
+    painter.drawEllipse(centre, 8, 8);
+  }
+  return QIcon(pixmap);
+}
 
 int ReadGeometry(const char* key, int defaultValue) {
   IniFile* settings = program::Settings();
@@ -120,7 +143,8 @@ void MainWindowInit(App& app) {
   // 2. The title.
   app.title = kProductName;
   window->setWindowTitle(kProductName);
-  // 3. (The icon comes with the desktop entry; there is no icon resource.)
+  // 3. The icon.
+  QApplication::setWindowIcon(ProgramIcon());
   // 4. The key map.
   KeyMapPointer() = std::make_unique<KeyMap>();
   BuildKeyMap(*KeyMapPointer());

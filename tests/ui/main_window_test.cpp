@@ -111,6 +111,7 @@ TEST_F(MainWindowTest, InitialisesAndTearsDownInOrder) {
   EXPECT_EQ(app_->mainWindow->objectName().toStdString(), "bransomelle_superhost");
   EXPECT_NE(ui::TheKeyMap(), nullptr);
   EXPECT_NE(ui::TheThemeArchive(), nullptr);
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
   const CallLog startup = log_;
   const std::vector<std::string> order = {"FileTasks Start", "CreatePlayer", "StartAudioSystem",
                                           "decks view created", "playlist created"};
