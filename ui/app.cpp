@@ -24,6 +24,26 @@ AppComponents& Components() {
   return components;
 }
 
+// The preferences window reaches the decks, the audio system and the
+// playlist through the main window.
+static void ConnectPreferences(App& app) {
+  prefs::PreferencesHost host;
+  host.isAnyDeckBusy = [&app] { return app.engine->IsAnyDeckBusy(); };
+  host.ejectBothDecks = [&app] { app.engine->EjectBothDecks(); };
+  host.stopAndEjectBothDecks = [&app] { app.engine->StopAndEjectBothDecks(); };
+  host.isAudioSystemRunning = [&app] { return app.engine->IsAudioSystemRunning(); };
+  // A window closed by the program's shut-down starts no audio system that
+  // the shut-down would stop again at once.
+  host.startAudioSystem = [&app] {
+    if (!app.destroying) app.engine->StartAudioSystem();
+  };
+  host.stopAudioSystem = [&app] { app.engine->StopAudioSystem(); };
+  host.applyPlaylistColors = [&app](uint32_t background, uint32_t text) {
+    if (app.playlistPanel) app.playlistPanel->ApplyColors(background, text);
+  };
+  app.preferencesWindow.SetHost(std::move(host));
+}
+
 }  // namespace ui
 
 using namespace ui;
@@ -32,6 +52,7 @@ App* CreateApp() {
   auto* app = new App;
   app->engine = Components().engine ? Components().engine : &EngineForProgram();
   if (Components().createFileTasks) app->fileTasks = Components().createFileTasks();
+  ConnectPreferences(*app);
   g_app = app;
   return app;
 }

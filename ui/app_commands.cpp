@@ -84,8 +84,8 @@ void SavePlaylist(App& app) {
 }
 
 void OpenPreferences(App& app) {
-  if (app.preferencesWindow.window) {
-    OpenModeless(app, app.preferencesWindow, Components().createPreferences);
+  if (app.preferencesWindow.window()) {
+    app.preferencesWindow.Open(app.mainWindow);  // only focused
     return;
   }
   if (app.engine->IsAnyDeckBusy()) {
@@ -95,7 +95,7 @@ void OpenPreferences(App& app) {
     if (answer != platform::MessageAnswer::Yes) return;
     app.engine->StopBothDecks();
   }
-  OpenModeless(app, app.preferencesWindow, Components().createPreferences);
+  app.preferencesWindow.Open(app.mainWindow);
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ void App::OnCommand(int commandId) {
     case cmd::kAbout:
       return aboutWindow.Open(mainWindow);
     case cmd::kChangelog:
-      return OpenModeless(*this, changelogWindow, Components().createChangelog);
+      return changelogWindow.Open(mainWindow);
     case cmd::kVersion:
       platform::ShowMessage(VersionDetailsText(), "Version details", platform::MessageButtons::Ok,
                             mainWindow.data());
@@ -170,7 +170,7 @@ void App::OnCommand(int commandId) {
     case cmd::kWebsite:
       return OpenWithDesktop(WebsiteAddress());
     case cmd::kLicense:
-      return OpenModeless(*this, licenseWindow, Components().createLicense);
+      return licenseWindow.Open(mainWindow);
     default:
       return;
   }

@@ -3,6 +3,7 @@
 // deck view and the playlist panel placed in its client area, the file
 // tasks with their progress window, and the windows it opens. A part that is
 // not installed leaves its place empty and its commands do nothing.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ class PlaylistPanelInterface {
   virtual void MoveSelectedDown() = 0;
   virtual void LoadToDeckA() = 0;
   virtual void LoadToDeckB() = 0;
+  // The colours just chosen in the preferences, both 0xRRGGBB.
+  virtual void ApplyColors(uint32_t backgroundRgb, uint32_t textRgb) {}
 };
 
 class DecksViewInterface {
@@ -76,10 +79,7 @@ struct AppComponents {
   // The modeless windows: created with the main window as owner, shown by
   // the main window.
   using WindowFactory = std::function<QWidget*(App& app, QWidget* owner)>;
-  WindowFactory createPreferences;
   WindowFactory createFind;
-  WindowFactory createChangelog;
-  WindowFactory createLicense;
 };
 
 // Read by CreateApp and the main window's initialisation; fill it before.

@@ -10,10 +10,13 @@
 #include "ui/app_components.h"
 #include "ui/key_dispatcher.h"
 #include "ui/modifier_tracker.h"
+#include "ui/preferences/preferences_window.h"
 #include "ui/timer_set.h"
 #include "ui/virtual_window_painter.h"
 #include "ui/window_sizer.h"
 #include "ui/windows/about_window.h"
+#include "ui/windows/changelog_window.h"
+#include "ui/windows/license_window.h"
 
 class QDialog;
 class QKeyEvent;
@@ -42,11 +45,11 @@ struct App {
   // --- The windows' records ---
   std::unique_ptr<ui::PlaylistPanelInterface> playlistPanel;
   std::unique_ptr<ui::DecksViewInterface> decksView;
-  WindowRecord preferencesWindow;
+  prefs::PreferencesWindow preferencesWindow;
   WindowRecord findDialog;
-  WindowRecord licenseWindow;
+  ui::LicenseWindow licenseWindow;
   ui::AboutWindow aboutWindow;
-  WindowRecord changelogWindow;
+  ui::ChangelogWindow changelogWindow;
   std::unique_ptr<ui::FileTasksInterface> fileTasks;
   QPointer<QDialog> fileTasksProgress;
   // --- Title and transient status ---

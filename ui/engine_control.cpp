@@ -189,8 +189,25 @@ class ProgramEngine : public EngineControl {
 
   void StopBothDecks() override {
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    if (!engine::ThePlayer()) return;
     engine::StopDeckA();
     engine::StopDeckB();
+  }
+
+  void EjectBothDecks() override {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    if (!engine::ThePlayer()) return;
+    engine::EjectDeckA();
+    engine::EjectDeckB();
+  }
+
+  void StopAndEjectBothDecks() override {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    if (!engine::ThePlayer()) return;
+    engine::StopDeckA();
+    engine::StopDeckB();
+    engine::EjectDeckA();
+    engine::EjectDeckB();
   }
 
   void RunDeckAction(KeyAction action, KeyPhase phase) override {

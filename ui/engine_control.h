@@ -37,6 +37,10 @@ class EngineControl {
   virtual bool HasTrackClipboard() = 0;
   virtual bool IsAnyDeckBusy() = 0;
   virtual void StopBothDecks() = 0;
+  // Deck A, then deck B, each only when idle.
+  virtual void EjectBothDecks() = 0;
+  // Both decks stop, then deck A and deck B are ejected.
+  virtual void StopAndEjectBothDecks() = 0;
   // The deck operation of a binding's press or release.
   virtual void RunDeckAction(KeyAction action, KeyPhase phase) = 0;
   // Ends every held state (play latch, scans, cue, hot cues) as its key's

@@ -56,6 +56,8 @@ class FakeEngine : public ui::EngineControl {
   void DestroyPlayer() override { log_.push_back("DestroyPlayer"); }
   bool HasTrackClipboard() override { return clipboard; }
   bool IsAnyDeckBusy() override { return busy; }
+  void EjectBothDecks() override { log_.push_back("EjectBothDecks"); }
+  void StopAndEjectBothDecks() override { log_.push_back("StopAndEjectBothDecks"); }
   void StopBothDecks() override {
     log_.push_back("StopBothDecks");
     busy = false;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include "main_window_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/version_info.h"
@@ -124,42 +127,38 @@ TEST_F(MainWindowTest, HelpCommands) {
 
 TEST_F(MainWindowTest, ModelessWindowsOpenOnceAndThenTakeTheFocus) {
   int made = 0;
-  ui::Components().createLicense = [&](App&, QWidget* owner) -> QWidget* {
+  ui::Components().createFind = [&](App&, QWidget* owner) -> QWidget* {
     ++made;
-    return new RecordedWindow(log_, "license", owner);
+    return new RecordedWindow(log_, "find", owner);
   };
   Start();
-  app_->OnCommand(cmd::kLicense);
-  app_->OnCommand(cmd::kLicense);
+  app_->OnCommand(cmd::kFind);
+  app_->OnCommand(cmd::kFind);
   EXPECT_EQ(made, 1);
-  ASSERT_NE(app_->licenseWindow.window, nullptr);
-  EXPECT_TRUE(app_->licenseWindow.window->isVisible());
-  EXPECT_TRUE(app_->licenseWindow.window->isWindow());
-  EXPECT_EQ(app_->licenseWindow.window->parentWidget(), app_->mainWindow);
-  delete app_->licenseWindow.window;
-  app_->OnCommand(cmd::kLicense);
+  ASSERT_NE(app_->findDialog.window, nullptr);
+  EXPECT_TRUE(app_->findDialog.window->isVisible());
+  EXPECT_TRUE(app_->findDialog.window->isWindow());
+  EXPECT_EQ(app_->findDialog.window->parentWidget(), app_->mainWindow);
+  delete app_->findDialog.window;
+  app_->OnCommand(cmd::kFind);
   EXPECT_EQ(made, 2) << "a closed window opens anew";
 
-  app_->OnCommand(cmd::kAbout);
-  QWidget* about = app_->aboutWindow.window();
-  ASSERT_NE(about, nullptr);
-  app_->OnCommand(cmd::kAbout);
-  EXPECT_EQ(app_->aboutWindow.window(), about);
-  EXPECT_EQ(about->parentWidget(), app_->mainWindow);
-
-  // Windows not installed leave their commands without effect.
-  app_->OnCommand(cmd::kFind);
-  app_->OnCommand(cmd::kChangelog);
-  EXPECT_EQ(app_->findDialog.window, nullptr);
-  EXPECT_EQ(app_->changelogWindow.window, nullptr);
+  const std::pair<int, std::function<QWidget*()>> windows[] = {
+      {cmd::kAbout, [this] { return app_->aboutWindow.window(); }},
+      {cmd::kChangelog, [this] { return app_->changelogWindow.window(); }},
+      {cmd::kLicense, [this] { return app_->licenseWindow.window(); }},
+  };
+  for (const auto& [id, window] : windows) {
+    app_->OnCommand(id);
+    QWidget* opened = window();
+    ASSERT_NE(opened, nullptr) << id;
+    app_->OnCommand(id);
+    EXPECT_EQ(window(), opened) << "opened once: " << id;
+    EXPECT_EQ(opened->parentWidget(), app_->mainWindow);
+  }
 }
 
 TEST_F(MainWindowTest, PreferencesAskToStopPlayback) {
-  int made = 0;
-  ui::Components().createPreferences = [&](App&, QWidget* owner) -> QWidget* {
-    ++made;
-    return new RecordedWindow(log_, "preferences", owner);
-  };
   Start();
   engine_.busy = true;
   messages_.answer = platform::MessageAnswer::No;
@@ -169,17 +168,28 @@ TEST_F(MainWindowTest, PreferencesAskToStopPlayback) {
   EXPECT_EQ(messages_.shown[0].text, "Do you want to stop playback?");
   EXPECT_EQ(messages_.shown[0].caption, "Preferences");
   EXPECT_EQ(messages_.shown[0].buttons, platform::MessageButtons::YesNo);
-  EXPECT_EQ(made, 0);
+  EXPECT_EQ(app_->preferencesWindow.window(), nullptr);
   EXPECT_TRUE(log_.empty()) << "No leaves everything as it was";
 
   messages_.answer = platform::MessageAnswer::Yes;
   app_->OnCommand(cmd::kPreferences);
-  EXPECT_EQ(log_, CallLog{"StopBothDecks"});
-  EXPECT_EQ(made, 1);
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_.front(), "StopBothDecks");
+  QWidget* preferences = app_->preferencesWindow.window();
+  ASSERT_NE(preferences, nullptr);
+  EXPECT_EQ(preferences->parentWidget(), app_->mainWindow);
   engine_.busy = true;
   app_->OnCommand(cmd::kPreferences);  // open already: only focused, nothing asked
-  EXPECT_EQ(made, 1);
+  EXPECT_EQ(app_->preferencesWindow.window(), preferences);
   EXPECT_EQ(messages_.shown.size(), 2u);
+
+  // Quitting with the window open closes it first; it starts no audio
+  // system on the way out.
+  engine_.busy = false;
+  engine_.audioRunning = false;
+  log_.clear();
+  Stop();
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartAudioSystem"), 0);
 }
 
 }  // namespace
