@@ -1,0 +1,236 @@
+#include "ui/windows/artwork_search.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <thread>
+
+#include "fake_plugins.h"
+#include "jpeg_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/windows/cover_files.h"
+#include "ui/windows/jpeg_thumbnail.h"
+#include "ui/windows/thumbnail_grid.h"
+
+namespace {
+
+using namespace ui::windows;
+using windowtest::MakeJpeg;
+using windowtest::NearColour;
+
+constexpr uint32_t kRed = 0xE01010, kGreen = 0x10C010, kBlue = 0x1010E0, kYellow = 0xE0E010;
+
+TEST(WindowsCoverFiles, CandidatesInTheirOrder) {
+  struct Case {
+    const char* track;
+    std::vector<std::string> candidates;
+  } cases[] = {
+      {"/music/Album/01 Song.flac",
+       {"/music/Album/front.jpg", "/music/Album/cover.jpg", "/music/Album/01 Song.jpg",
+        "/music/Album/folder.jpg"}},
+      {"/a.b/track", {"/a.b/front.jpg", "/a.b/cover.jpg", "/a.b/track.jpg", "/a.b/folder.jpg"}},
+      {"/m/x.y.mp3", {"/m/front.jpg", "/m/cover.jpg", "/m/x.y.jpg", "/m/folder.jpg"}},
+      {"song.mp3", {"front.jpg", "cover.jpg", "song.jpg", "folder.jpg"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CoverCandidates(c.track), c.candidates) << c.track;
+  EXPECT_EQ(FileNameOf("/m/01 Song.flac"), "01 Song.flac");
+  EXPECT_EQ(FileNameOf("plain"), "plain");
+}
+
+TEST(WindowsCoverFiles, NamesDifferingOnlyInCaseAreFoundExactSpellingFirst) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("Cover.JPG"), "x"));
+  EXPECT_EQ(ResolveCoverFile(dir.File("cover.jpg")), dir.File("Cover.JPG"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("cover.jpg"), "x"));
+  EXPECT_EQ(ResolveCoverFile(dir.File("cover.jpg")), dir.File("cover.jpg"));
+  EXPECT_EQ(ResolveCoverFile(dir.File("front.jpg")), "");
+  EXPECT_EQ(ResolveCoverFile(dir.File("missing/front.jpg")), "");
+}
+
+TEST(WindowsJpegThumbnail, PicturesAreStretchedToTheSquareWithoutKeepingTheirShape) {
+  const std::string jpeg = MakeJpeg(400, 100, kRed, kBlue);
+  std::optional<ThumbnailPixels> thumb = DecodeJpegMemoryThumbnail(jpeg.data(), jpeg.size(), 200, 200);
+  ASSERT_TRUE(thumb.has_value());
+  ASSERT_EQ(thumb->size(), 200u * 200u);
+  for (int y : {0, 100, 199}) {
+    EXPECT_TRUE(NearColour((*thumb)[y * 200 + 10], kRed)) << std::hex << (*thumb)[y * 200 + 10];
+    EXPECT_TRUE(NearColour((*thumb)[y * 200 + 190], kBlue)) << std::hex << (*thumb)[y * 200 + 190];
+  }
+  EXPECT_EQ((*thumb)[0] >> 24, 0xFFu);
+
+  // A picture smaller than the thumbnail is blown up; grey-scale works too.
+  const std::string grey = windowtest::MakeGreyJpeg(3, 2, 128);
+  thumb = DecodeJpegMemoryThumbnail(grey.data(), grey.size(), 200, 200);
+  ASSERT_TRUE(thumb.has_value());
+  EXPECT_TRUE(NearColour((*thumb)[150 * 200 + 150], 0x808080));
+}
+
+TEST(WindowsJpegThumbnail, AnythingElseGivesNoPicture) {
+  testsupport::TempDir dir;
+  const std::string png = windowtest::PngBytes();
+  const std::string jpeg = MakeJpeg(64, 64, kRed);
+  EXPECT_FALSE(DecodeJpegMemoryThumbnail(png.data(), png.size(), 200, 200));
+  EXPECT_FALSE(DecodeJpegMemoryThumbnail(jpeg.data(), 0, 200, 200));
+  EXPECT_FALSE(DecodeJpegMemoryThumbnail(jpeg.data(), 40, 200, 200));  // the header is cut off
+  EXPECT_FALSE(DecodeJpegFileThumbnail(dir.File("missing.jpg"), 200, 200));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("empty.jpg"), ""));
+  EXPECT_FALSE(DecodeJpegFileThumbnail(dir.File("empty.jpg"), 200, 200));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("ok.jpg"), jpeg));
+  EXPECT_TRUE(DecodeJpegFileThumbnail(dir.File("ok.jpg"), 200, 200));
+  std::atomic<bool> cancelled{true};
+  EXPECT_FALSE(DecodeJpegFileThumbnail(dir.File("ok.jpg"), 200, 200, &cancelled));
+}
+
+TEST(WindowsThumbnailGrid, RowsTakeThumbnailsWhileTwentyPixelsRemain) {
+  struct Case {
+    int width;
+    std::vector<int> xs;
+    std::vector<int> ys;
+  } cases[] = {
+      {700, {20, 240, 460, 20}, {20, 20, 20, 240}},
+      {679, {20, 240, 20, 240}, {20, 20, 240, 240}},
+      {150, {20, 20, 20, 20}, {20, 240, 460, 680}},
+  };
+  for (const Case& c : cases) {
+    const ThumbnailGrid grid = LayoutThumbnails(4, c.width);
+    ASSERT_EQ(grid.topLeft.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(grid.topLeft[k].x, c.xs[k]) << c.width << " #" << k;
+      EXPECT_EQ(grid.topLeft[k].y, c.ys[k]) << c.width << " #" << k;
+    }
+  }
+  EXPECT_EQ(LayoutThumbnails(0, 700).contentHeight, 180);
+  EXPECT_EQ(LayoutThumbnails(3, 700).contentHeight, 200);
+  EXPECT_EQ(LayoutThumbnails(4, 700).contentHeight, 420);
+}
+
+TEST(WindowsThumbnailGrid, CaptionsLongerThanFortyTwoBytesAreShortened) {
+  EXPECT_EQ(ShortenCaption(std::string(42, 'a')), std::string(42, 'a'));
+  EXPECT_EQ(ShortenCaption(std::string(50, 'b')), std::string(38, 'b') + "...");
+  // "é" takes bytes 37 and 38: it is left out whole rather than cut.
+  const std::string accented = std::string(37, 'c') + "\xC3\xA9" + std::string(10, 'd');
+  EXPECT_EQ(ShortenCaption(accented), std::string(37, 'c') + "...");
+}
+
+TEST(WindowsThumbnailGrid, ScrollingFollowsTheBarsRangeAndPage) {
+  const ScrollState oneRow{200, 200, 0};
+  EXPECT_EQ(ClampToScrollBar(500, oneRow), 1);
+  const ScrollState twoRows{420, 200, 100};
+  EXPECT_EQ(ClampToScrollBar(500, twoRows), 221);
+  EXPECT_EQ(ClampToScrollBar(-5, twoRows), 0);
+
+  int position = 0;
+  struct KeyCase {
+    int key;
+    int expected;
+  } keys[] = {{kVkDown, 115}, {kVkUp, 70}, {kVkPageDown, 300}, {kVkPageUp, 0}, {kVkEnd, 420}, {kVkHome, 0}};
+  for (const KeyCase& k : keys) {
+    ASSERT_TRUE(KeyScrollPosition(k.key, twoRows, &position));
+    EXPECT_EQ(position, k.expected) << k.key;
+  }
+  EXPECT_FALSE(KeyScrollPosition(0x41, twoRows, &position));
+
+  struct BarCase {
+    ScrollBarCode code;
+    int expected;
+  } bars[] = {{ScrollBarCode::kLineDown, 130},   {ScrollBarCode::kLineUp, 70},
+              {ScrollBarCode::kPageDown, 220},   {ScrollBarCode::kPageUp, 0},
+              {ScrollBarCode::kTop, 0},          {ScrollBarCode::kBottom, 220},
+              {ScrollBarCode::kThumbTrack, 220}, {ScrollBarCode::kOther, 100}};
+  for (const BarCase& b : bars) EXPECT_EQ(ScrollBarPosition(b.code, 221, twoRows), b.expected);
+  EXPECT_EQ(ScrollBarPosition(ScrollBarCode::kBottom, 0, oneRow), 0);
+
+  EXPECT_EQ(WheelScrollPosition(-120, twoRows), 160);  // towards the user: down, 60 a notch
+  EXPECT_EQ(WheelScrollPosition(120, twoRows), 40);
+  EXPECT_EQ(WheelScrollPosition(-1200, twoRows), 220);
+  EXPECT_EQ(WheelScrollPosition(1200, twoRows), 0);
+}
+
+class WindowsArtworkSearch : public ::testing::Test {
+ protected:
+  void SetUp() override { windowtest::ResetFakePlugins(); }
+  void TearDown() override { EXPECT_EQ(windowtest::LiveFakePictures(), 0); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir_.File(name), bytes));
+  }
+  // Runs a search to its end; the colour at the middle of each thumbnail.
+  std::vector<uint32_t> SearchColours(std::vector<std::string> paths, std::vector<int> rows = {}) {
+    if (rows.empty()) {
+      for (size_t i = 0; i < paths.size(); ++i) rows.push_back(static_cast<int>(i) + 10);
+    }
+    search_.Start(paths, rows);
+    while (search_.searchedCount() < search_.pathCount())
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::vector<uint32_t> colours;
+    search_.WithThumbnails([&](const std::vector<std::unique_ptr<ArtworkThumb>>& thumbs) {
+      for (const auto& thumb : thumbs) {
+        colours.push_back(thumb->picture[100 * 200 + 100] & 0xFFFFFF);
+        captions_.push_back(thumb->caption);
+        rows_.push_back(thumb->rowIndex);
+      }
+    });
+    search_.Stop();
+    return colours;
+  }
+
+  testsupport::TempDir dir_;
+  ArtworkSearch search_;
+  std::vector<std::string> captions_;
+  std::vector<int> rows_;
+};
+
+TEST_F(WindowsArtworkSearch, CoverFilesAreTriedInTheirOrder) {
+  const std::string track = dir_.File("01 Song.flac");
+  Write("01 Song.jpg", MakeJpeg(32, 32, kRed));
+  std::vector<uint32_t> colours = SearchColours({track});
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_TRUE(NearColour(colours[0], kRed));  // found at the third try
+
+  Write("folder.jpg", MakeJpeg(32, 32, kYellow));
+  Write("cover.jpg", MakeJpeg(32, 32, kGreen));
+  colours = SearchColours({track});
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_TRUE(NearColour(colours[0], kGreen));
+
+  Write("front.jpg", MakeJpeg(32, 32, kBlue));
+  colours = SearchColours({track});
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_TRUE(NearColour(colours[0], kBlue));
+  EXPECT_EQ(windowtest::FakePictureRequests(), 0);  // a cover file beside it: no embedded picture asked for
+}
+
+TEST_F(WindowsArtworkSearch, AFileThatDoesNotDecodeIsPassedOver) {
+  Write("front.jpg", "not a picture");
+  Write("Folder.JPG", MakeJpeg(32, 32, kYellow));
+  const std::vector<uint32_t> colours = SearchColours({dir_.File("a.mp3")});
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_TRUE(NearColour(colours[0], kYellow));
+}
+
+TEST_F(WindowsArtworkSearch, EmbeddedPicturesAreUsedWhenNothingLiesBesideTheTrack) {
+  const std::string jpegTrack = dir_.File("jpeg.flac");
+  const std::string pngTrack = dir_.File("png.flac");
+  const std::string emptyTrack = dir_.File("empty.flac");
+  windowtest::ServePicture(jpegTrack, MakeJpeg(50, 50, kGreen));
+  windowtest::ServePicture(pngTrack, windowtest::PngBytes());
+  windowtest::ServePicture(emptyTrack, "");
+  const std::vector<uint32_t> colours =
+      SearchColours({pngTrack, dir_.File("none.flac"), emptyTrack, jpegTrack}, {3, 4, 5, 6});
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_TRUE(NearColour(colours[0], kGreen));
+  EXPECT_EQ(rows_, std::vector<int>{6});
+  EXPECT_EQ(captions_, std::vector<std::string>{"jpeg.flac"});
+  EXPECT_EQ(windowtest::FakePictureRequests(), 4);
+}
+
+TEST_F(WindowsArtworkSearch, FilesOfOneFolderEachGetTheCover) {
+  Write("cover.jpg", MakeJpeg(40, 40, kBlue));
+  const std::vector<uint32_t> colours =
+      SearchColours({dir_.File("1.mp3"), dir_.File("2.mp3"), dir_.File("3.mp3")});
+  EXPECT_EQ(colours.size(), 3u);
+  EXPECT_EQ(captions_, (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3"}));
+  EXPECT_EQ(rows_, (std::vector<int>{10, 11, 12}));
+}
+
+}  // namespace
