@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/deck_block.h"
+#include "engine/loudness_results.h"
 
 class PcmSource;
 class PitchShift;
@@ -97,6 +98,14 @@ struct Deck {
   // refills from the start. Does nothing when the deck is no longer at its
   // end (a seek came first). Deck worker, GlobalStateLock held.
   void HandleEndOfTrack();
+
+  // Turns this fresh deck into a loaded one for the track at path (the media
+  // file the load was asked for): takes the normalisation switches and gain
+  // from results, opens the peaks file and the cache file (named from path),
+  // makes the pitch shifter and reads title and artist through a tagger. True
+  // when the deck is loaded: source, open peaks file and shifter exist and
+  // the output rate is usable. Media loader thread, GlobalStateLock held.
+  bool LoadTrack(const std::string& path, int32_t blocksPerSecond, const LoudnessResults& results);
 
   // --- Actions on one deck (GlobalStateLock held) ---
 

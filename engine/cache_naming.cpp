@@ -1,0 +1,26 @@
+#include "engine/cache_naming.h"
+
+#include "platform/paths.h"
+#include "platform/sha1.h"
+#include "pluginhost/program_state.h"
+
+namespace engine {
+
+namespace {
+void MakeFolder(const std::string& path) { platform::MakeFolders(path); }
+}  // namespace
+
+std::string CachePathFor(const std::string& sourcePath, bool createFolders) {
+  const std::string digest = platform::Sha1Hex(sourcePath);
+  std::string path = program::SettingsFolder() + "cache/";
+  if (createFolders) MakeFolder(path);
+  path += digest.substr(0, 2);
+  path += "/";
+  if (createFolders) MakeFolder(path);
+  path += digest.substr(2);
+  return path;
+}
+
+std::string PeaksPathFor(const std::string& cachePath) { return cachePath + ".pk"; }
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// Where a track's decoded cache file and peaks file live: the settings folder,
+// "cache/", the first byte of the SHA-1 of the track's path as two lower-case
+// hex digits, "/", and the other 19 bytes as 38 hex digits; the peaks file is
+// that name plus ".pk". The digest is of the path's exact UTF-8 bytes, so two
+// spellings of one file (letter case, separators) give two cache files. The
+// media loader and Deck::LoadTrack both name files through here.
+#include <string>
+
+namespace engine {
+
+// The cache path of sourcePath under the current settings folder. With
+// createFolders the "cache" folder and the two-digit folder are created
+// (failures are ignored: the job then fails to create its files).
+std::string CachePathFor(const std::string& sourcePath, bool createFolders);
+std::string PeaksPathFor(const std::string& cachePath);
+
+}  // namespace engine
