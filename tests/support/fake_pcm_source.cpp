@@ -31,6 +31,7 @@ void FakePcmSource::SetPosition(double seconds) {
 
 int FakePcmSource::GetSamples(double* buffer, int count) {
   ++getSamplesCalls;
+  if (onGetSamples) onGetSamples();
   if (count <= 0) return 0;
   int limit = count;
   if (maxValuesPerCall_ > 0) limit = std::min(limit, maxValuesPerCall_);

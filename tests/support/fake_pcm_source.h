@@ -3,6 +3,7 @@
 // hand out values in order (optionally a limited, even odd, number a call);
 // reverse reads hand out whole frames backwards from the position, keeping
 // left and right in place within each frame.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class FakePcmSource : public PcmSource {
   // Set to true when the object is destroyed.
   void SetDestroyedFlag(bool* flag) { destroyedFlag_ = flag; }
   int FrameCount() const { return static_cast<int>(frameCount_); }
+  // Called at the start of every GetSamples (for example to cancel a job or
+  // to slow a reader down).
+  std::function<void()> onGetSamples;
   int getSamplesCalls = 0;
   int setPositionCalls = 0;
 
