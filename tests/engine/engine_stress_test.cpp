@@ -1,5 +1,6 @@
-// The deck worker, an audio thread calling the mixer and a UI thread (plus a
-// loader thread) ejecting, loading, seeking and pressing keys at once, for a
+// The deck worker, an audio thread calling the mixer, a UI thread ejecting,
+// seeking and pressing keys, a thread swapping decks the way a load does, and
+// the media loader preparing tracks and handing them over, all at once for a
 // bounded time. Built with ThreadSanitizer: the test passes when it finishes
 // without a data race or a deadlock.
 #include <gtest/gtest.h>
@@ -14,9 +15,12 @@
 #include "engine/deck_actions.h"
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
+#include "engine/media_loader.h"
 #include "engine/mixer.h"
 #include "engine/output_rate.h"
 #include "engine/player.h"
+#include "engine_test_helpers.h"
+#include "fake_plugin_items.h"
 #include "support/fake_pcm_source.h"
 #include "support/fake_pitch_shift.h"
 
@@ -93,6 +97,15 @@ void RandomAction(std::mt19937& random) {
 }
 
 TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
+  enginetest::ScopedSettings settings;  // home of the cache files
+  enginetest::RegisterFakeMediaPlugins();
+  const char* tracks[] = {"/music/one.flac", "/music/two.flac", "/music/One.flac"};
+  for (const char* track : tracks) {
+    enginetest::SetFakeTrack(track, [] {
+      return std::make_unique<testsupport::FakePcmSource>(testsupport::MakeConstantSignal(24000, 0.25, -0.25),
+                                                          kRate);
+    });
+  }
   engine::PublishActiveSampleRate(kRate);
   engine::CreatePlayer();
   {
@@ -123,6 +136,21 @@ TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
+  // The playlist asks for loads without the GlobalStateLock; the loader's own
+  // thread runs the jobs.
+  std::atomic<long> loads{0};
+  std::thread playlist([&] {
+    std::mt19937 random(11);
+    while (!stop) {
+      if (!engine::TheMediaLoader().IsPending()) {
+        engine::TheMediaLoader().Load(tracks[random() % 3], static_cast<int>(random() % 2));
+        ++loads;
+      } else if (random() % 16 == 0) {
+        engine::TheMediaLoader().Cancel();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
 
   std::mt19937 random(1);
   long actions = 0;
@@ -142,6 +170,8 @@ TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
   stop = true;
   audio.join();
   loader.join();
+  playlist.join();
+  engine::TheMediaLoader().Shutdown();
   engine::DeckWorkerStop() = true;
   worker.join();
   engine::DestroyPlayer();
@@ -149,6 +179,8 @@ TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
 
   EXPECT_GT(callbacks.load(), 100);
   EXPECT_GT(actions, 100);
+  EXPECT_GT(loads.load(), 5);
+  enginetest::ForgetFakeTracks();
 }
 
 }  // namespace
