@@ -13,6 +13,7 @@ PACKAGES=(
   libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libssl-dev
   fonts-liberation xdg-utils alsa-utils
+  ffmpeg
   locales
 )
 
