@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/media_loader.h"
 #include "platform/paths.h"
 
 bool ChooseSettingsFolder(const std::string& programFolder, std::string* settingsFolder) {
@@ -23,4 +24,6 @@ bool ChooseSettingsFolder(const std::string& programFolder, std::string* setting
   return true;
 }
 
-void ShutDownBeforePluginsUnload() {}
+// The job may still hold a decoder object, and the cache files must go while
+// the settings folder is known.
+void ShutDownBeforePluginsUnload() { engine::TheMediaLoader().Shutdown(); }
