@@ -6,6 +6,7 @@
 #include "engine/audio_system.h"
 #include "engine/deck_actions.h"
 #include "engine/global_state_lock.h"
+#include "engine/media_loader.h"
 #include "engine/player.h"
 #include "ui/app_record.h"
 
@@ -137,12 +138,12 @@ void RunDeckOperation(KeyAction action, KeyPhase phase) {
   }
 }
 
-// Until the media loader is part of the engine, no job is ever pending.
-class NoLoadJob : public LoadJobStatus {
+// The media loader's one job, as the loading window follows it.
+class MediaLoaderJob : public LoadJobStatus {
  public:
-  bool IsPending() override { return false; }
-  int Percent() override { return 0; }
-  void Cancel() override {}
+  bool IsPending() override { return engine::TheMediaLoader().IsPending(); }
+  int Percent() override { return engine::TheMediaLoader().Percent(); }
+  void Cancel() override { engine::TheMediaLoader().Cancel(); }
 };
 
 class ProgramEngine : public EngineControl {
@@ -169,7 +170,8 @@ class ProgramEngine : public EngineControl {
     }
   }
 
-  void AbortLoadJobForExit() override {}
+  // Outside the GlobalStateLock: the job takes it for its hand-over.
+  void AbortLoadJobForExit() override { engine::TheMediaLoader().Shutdown(); }
 
   void DestroyPlayer() override {
     engine::SetEngineCommandSink(nullptr);
@@ -232,10 +234,10 @@ class ProgramEngine : public EngineControl {
     }
   }
 
-  LoadJobStatus& LoadJob() override { return noJob_; }
+  LoadJobStatus& LoadJob() override { return job_; }
 
  private:
-  NoLoadJob noJob_;
+  MediaLoaderJob job_;
 };
 
 }  // namespace

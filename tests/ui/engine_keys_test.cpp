@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <memory>
 
 #include "engine/deck_actions.h"
 #include "engine/global_state_lock.h"
+#include "engine/media_loader.h"
 #include "engine/player.h"
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/app_record.h"
+#include "ui/load_window.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -101,6 +104,31 @@ TEST_F(EngineKeysTest, AHeldCueIsLetGoWhenTheProgramLosesTheFocus) {
   Tap(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
   std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
   EXPECT_NE(DeckB(), held) << "ejected once idle";
+}
+
+TEST_F(EngineKeysTest, TheLoadingWindowFollowsARealJob) {
+  // No plug-in can decode the file, so the job ends on its own soon.
+  engine::TheMediaLoader().Load(dir_.File("missing.flac"), engine::kDeckA);
+  app_->OnTimer(ui::kTimerModalWindows);
+  if (engine::TheMediaLoader().IsPending() || ui::LoadWindowHandle()) {
+    EXPECT_NE(ui::LoadWindowHandle(), nullptr);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while ((ui::LoadWindowHandle() || engine::TheMediaLoader().IsPending()) && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_EQ(ui::LoadWindowHandle(), nullptr);
+  EXPECT_FALSE(engine::TheMediaLoader().IsPending());
+}
+
+TEST_F(EngineKeysTest, QuittingDuringAJobStopsItBeforeThePlayerGoes) {
+  engine::TheMediaLoader().Load(dir_.File("missing.flac"), engine::kDeckB);
+  app_->OnCommand(40215);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->mainWindow, nullptr);
+  EXPECT_FALSE(engine::TheMediaLoader().IsPending());
+  EXPECT_EQ(engine::ThePlayer(), nullptr);
 }
 
 TEST_F(EngineKeysTest, QuittingFreesThePlayer) {
