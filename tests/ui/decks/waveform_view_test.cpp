@@ -1,0 +1,124 @@
+// The waveform window: play-head, corner marks and the deck's image, as it
+// paints on screen.
+#include "ui/decks/waveform_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <mutex>
+
+#include "decks_test_support.h"
+#include "engine/global_state_lock.h"
+#include "engine/player.h"
+#include "ui/decks/deck_panel.h"
+#include "ui/decks/deck_waveform.h"
+#include "ui/decks/decks_view.h"
+
+namespace {
+
+using decks_test::BarRows;
+
+ui::ArgbBitmap Grab(QWidget* window) { return ui::ArgbBitmap(window->grab().toImage()); }
+
+// Background, the red line at w/2 and the eight corner marks: all a window
+// shows without a track.
+ui::ArgbBitmap FrameOnly(int w, int h) {
+  ui::ArgbBitmap frame(w, h);
+  frame.Fill(ui::kWaveformBackground);
+  frame.Line(w / 2, 0, w / 2, h - 1, ui::kWaveformPlayHead);
+  const uint32_t c = ui::kWaveformCornerMark;
+  for (int i = 0; i <= 10; ++i) {
+    frame.SetPixel(i, 0, c);
+    frame.SetPixel(0, i, c);
+    frame.SetPixel(w - 1 - i, 0, c);
+    frame.SetPixel(w - 1, i, c);
+    frame.SetPixel(0, h - 1 - i, c);
+    frame.SetPixel(i, h - 1, c);
+    frame.SetPixel(w - 1, h - 1 - i, c);
+    frame.SetPixel(w - 1 - i, h - 1, c);
+  }
+  return frame;
+}
+
+void ExpectSameImage(const ui::ArgbBitmap& actual, const ui::ArgbBitmap& expected) {
+  ASSERT_EQ(actual.width(), expected.width());
+  ASSERT_EQ(actual.height(), expected.height());
+  int differing = 0;
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x)
+      if (actual.GetPixel(x, y) != expected.GetPixel(x, y) && differing++ < 5)
+        ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << actual.GetPixel(x, y) << " not "
+                      << expected.GetPixel(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+class WaveformViewTest : public decks_test::PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    path_ = folder_.File("a.pk");
+    decks_test::WritePeaksFile(path_, decks_test::NumberedBlocks(2000));
+    view_ = std::make_unique<ui::DecksView>(nullptr, QRect(0, 0, 1024, 125));
+  }
+  void TearDown() override {
+    view_.reset();
+    PlayerFixture::TearDown();
+  }
+  void LoadDeckA(double position) {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    decks_test::MakeDeckShowPeaks(*engine::DeckAt(engine::kDeckA), path_, position);
+  }
+  QWidget* WaveformA() { return view_->PanelA()->WaveformWindow(); }
+
+  std::string path_;
+  std::unique_ptr<ui::DecksView> view_;
+};
+
+TEST_F(WaveformViewTest, WithoutATrackOnlyTheFrame) {
+  ExpectSameImage(Grab(WaveformA()), FrameOnly(332, 100));
+  ExpectSameImage(Grab(view_->PanelB()->WaveformWindow()), FrameOnly(337, 100));
+  // A window that belongs to no panel finds no deck, even with tracks loaded.
+  LoadDeckA(1.0);
+  ui::WaveformView stray;
+  stray.resize(200, 50);
+  ExpectSameImage(Grab(&stray), FrameOnly(200, 50));
+}
+
+TEST_F(WaveformViewTest, ShowsTheDecksPeaksAroundThePlayHead) {
+  LoadDeckA(0.0);
+  const ui::ArgbBitmap shown = Grab(WaveformA());
+  // w = 332: the play-head at 166 covers block 0; block 1 is right of it.
+  EXPECT_EQ(shown.GetPixel(166, 50), ui::kWaveformPlayHead);
+  EXPECT_EQ(BarRows(shown, 165, 11, 88), std::make_pair(-1, -1));
+  // Block 1 is 1/64: a bar of no height, one pixel at row 24; channel 2
+  // (10/64) rows 73 to 80.
+  EXPECT_EQ(BarRows(shown, 167, 11, 49), std::make_pair(24, 24));
+  EXPECT_EQ(BarRows(shown, 167, 50, 88), std::make_pair(73, 80));
+  // The corners stay marked over the bars.
+  EXPECT_EQ(shown.GetPixel(331, 0), ui::kWaveformCornerMark);
+  EXPECT_EQ(shown.GetPixel(321, 99), ui::kWaveformCornerMark);
+
+  // An ejected deck shows only the frame at the next paint.
+  {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    engine::EjectDeckA();
+  }
+  ExpectSameImage(Grab(WaveformA()), FrameOnly(332, 100));
+}
+
+TEST_F(WaveformViewTest, OddWidthLeavesTheLastColumnEmpty) {
+  LoadDeckA(0.0);
+  WaveformA()->setGeometry(5, 5, 401, 100);
+  const ui::ArgbBitmap shown = Grab(WaveformA());
+  EXPECT_EQ(shown.GetPixel(200, 30), ui::kWaveformPlayHead);
+  // The deck's image has block 200 in column 400, but that column is not
+  // copied: only background between the corner marks.
+  const engine::Deck& deck = DeckAtIndex(engine::kDeckA);
+  ASSERT_EQ(deck.waveformBitmap.width, 401);
+  EXPECT_NE(BarRows(deck.waveformBitmap, 400, 0, 49), std::make_pair(-1, -1));
+  EXPECT_EQ(BarRows(shown, 400, 11, 88), std::make_pair(-1, -1));
+  EXPECT_NE(BarRows(shown, 399, 11, 49), std::make_pair(-1, -1));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "ui/decks/deck_panel.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <mutex>
+#include <string_view>
+
+#include "engine/global_state_lock.h"
+#include "engine/player.h"
+#include "ui/decks/deck_panel_registry.h"
+#include "ui/decks/deck_snapshot.h"
+#include "ui/decks/deck_texts.h"
+#include "ui/decks/waveform_view.h"
+
+namespace ui {
+
+namespace {
+
+QFont ArialFont(int pixelSize) {
+  // Arial resolves to Liberation Sans, which has the same metrics.
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(pixelSize);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+}  // namespace
+
+DeckPanel::DeckPanel(int deckIndex, QWidget* parent)
+    : QWidget(parent), deckIndex_(deckIndex), letter_(deckIndex == engine::kDeckA ? 'A' : 'B') {
+  setObjectName(deckIndex == engine::kDeckA ? QStringLiteral("deck_panel_a")
+                                            : QStringLiteral("deck_panel_b"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  waveform_ = new WaveformView(this);
+}
+
+DeckPanel::~DeckPanel() {
+  if (DeckAPanel == this) DeckAPanel = nullptr;
+  if (DeckBPanel == this) DeckBPanel = nullptr;
+}
+
+QWidget* DeckPanel::WaveformWindow() const { return waveform_; }
+
+void DeckPanel::MakeFonts() {
+  if (fontsMade_) return;
+  smallFont_ = ArialFont(kDeckPanelSmallFontPx);
+  largeFont_ = ArialFont(kDeckPanelLargeFontPx);
+  fontsMade_ = true;
+}
+
+void DeckPanel::OnInitDialog() {
+  if (deckIndex_ == engine::kDeckA) {
+    side_ = kDeckSideA;
+    DeckAPanel = this;
+  } else {
+    side_ = kDeckSideB;
+    DeckBPanel = this;
+  }
+  MakeFonts();
+  const DeckPanelLayout layout = LayOutDeckPanel(side_, width());
+  waveform_->setGeometry(layout.waveform);
+  for (int k = 0; k < kDeckTextLineCount; ++k) {
+    lines_[k].Init(this, layout.lines[k], k == 0 ? &largeFont_ : &smallFont_, kDeckPanelTextColor);
+    lineOrigins_[k] = layout.lines[k];
+  }
+  for (int i = 0; i < kDeckHotCueLabelCount; ++i) {
+    hotCueLabels_[i].Init(this, layout.hotCueLabels[i], &smallFont_, kDeckPanelTextColor);
+    labelOrigins_[i] = layout.hotCueLabels[i];
+  }
+  laidOutSize_ = size();
+  laidOut_ = true;
+  sizer_.Init(this);
+  sizer_.Add(waveform_, kDeckPanelWaveformAnchors);
+  update();
+  show();
+}
+
+void DeckPanel::PlaceTexts() {
+  if (!laidOut_) return;
+  const Anchors textAnchors = DeckPanelTextAnchors(side_);
+  for (int k = 0; k < kDeckTextLineCount; ++k)
+    lines_[k].SetRect(WindowSizer::Place(lineOrigins_[k], laidOutSize_, size(), textAnchors));
+  for (int i = 0; i < kDeckHotCueLabelCount; ++i)
+    hotCueLabels_[i].SetRect(
+        WindowSizer::Place(labelOrigins_[i], laidOutSize_, size(), kDeckPanelHotCueAnchors));
+}
+
+void DeckPanel::Refresh() {
+  DeckSnapshot values;
+  {
+    // Only copies and the two text comparisons happen under the lock; the
+    // deck may be replaced and freed as soon as it is released.
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    const engine::Deck* deck = engine::DeckAt(deckIndex_);
+    values = CopyDeckValues(deck);
+    lines_[1].SetText(deck ? std::string_view(deck->title) : std::string_view());
+    lines_[2].SetText(deck ? std::string_view(deck->artist) : std::string_view());
+  }
+  lines_[0].SetText(FormatPositionLine(letter_, values.position, values.length));
+  lines_[3].SetText(FormatFaderLine(values.faderDb));
+  lines_[4].SetText(FormatCuePointLine(values.cuePoint));
+  // The labels are filled from the left without gaps, so a cleared hot cue
+  // moves the later ones along: empty them all, then fill.
+  for (StaticText& label : hotCueLabels_)
+    if (!label.text().empty()) label.SetText("");
+  for (int i = 0; i < values.hotCueCount; ++i)
+    hotCueLabels_[i].SetText(FormatHotCueLabel(values.hotCueNumbers[i], values.hotCueSeconds[i]));
+  waveform_->update();
+}
+
+void DeckPanel::paintEvent(QPaintEvent* event) {
+  painter_.PaintBegin(this, kDeckPanelBackgroundColorRef, event->region());
+  QPainter painter(this);
+  for (const StaticText& line : lines_)
+    if (event->region().intersects(line.rect())) line.Paint(painter);
+  for (const StaticText& label : hotCueLabels_)
+    if (event->region().intersects(label.rect())) label.Paint(painter);
+  painter_.PaintEnd();
+}
+
+void DeckPanel::resizeEvent(QResizeEvent* event) {
+  sizer_.OnResize();
+  PlaceTexts();
+  QWidget::resizeEvent(event);
+}
+
+}  // namespace ui

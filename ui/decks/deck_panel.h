@@ -1,0 +1,76 @@
+#pragma once
+// One deck's panel: its waveform window, five text lines (position and
+// length, title, artist, fader level, cue point) and four hot-cue labels, on
+// the panel background 0x333333. Refresh copies the deck's values under the
+// GlobalStateLock, sets the texts that changed and repaints the waveform; the
+// main window calls it every 33 ms. UI thread only.
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <array>
+
+#include "ui/decks/deck_panel_layout.h"
+#include "ui/decks/static_text.h"
+#include "ui/virtual_window_painter.h"
+#include "ui/window_sizer.h"
+
+namespace ui {
+
+class WaveformView;
+
+constexpr int kDeckPanelBackgroundColorRef = 0x333333;
+constexpr uint32_t kDeckPanelTextColor = 0xFFD2D2D2u;
+constexpr int kDeckPanelSmallFontPx = 14;
+constexpr int kDeckPanelLargeFontPx = 20;
+
+class DeckPanel : public QWidget {
+ public:
+  // deckIndex 0 (deck A) or 1 (deck B). Makes the waveform window; the panel
+  // is laid out by OnInitDialog once it has its size.
+  DeckPanel(int deckIndex, QWidget* parent);
+  ~DeckPanel() override;  // leaves the deck-panel registry
+
+  // Sets the side, enters the registry and lays the panel out for its
+  // current width; from then on the parts follow its size.
+  void OnInitDialog();
+
+  // Reads the deck and updates the texts and the waveform.
+  void Refresh();
+
+  int deckIndex() const { return deckIndex_; }
+  int side() const { return side_; }
+  QWidget* WaveformWindow() const;
+  const StaticText& textLine(int index) const { return lines_[index]; }            // 0 .. 4
+  const StaticText& hotCueLabel(int index) const { return hotCueLabels_[index]; }  // 0 .. 3
+  const QFont& smallFont() const { return smallFont_; }
+  const QFont& largeFont() const { return largeFont_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void MakeFonts();
+  void PlaceTexts();
+
+  int deckIndex_;
+  char letter_;
+  int side_ = 0;
+  bool fontsMade_ = false;
+  QFont smallFont_;
+  QFont largeFont_;
+  VirtualWindowPainter painter_;
+  WindowSizer sizer_;
+  std::array<StaticText, kDeckTextLineCount> lines_;
+  std::array<StaticText, kDeckHotCueLabelCount> hotCueLabels_;
+  // Where the texts were laid out and for which panel size; the sizer's
+  // arithmetic moves them from there.
+  std::array<QRect, kDeckTextLineCount> lineOrigins_;
+  std::array<QRect, kDeckHotCueLabelCount> labelOrigins_;
+  QSize laidOutSize_;
+  bool laidOut_ = false;
+  WaveformView* waveform_ = nullptr;
+};
+
+}  // namespace ui

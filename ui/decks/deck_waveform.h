@@ -1,0 +1,33 @@
+#pragma once
+// The deck's waveform image: peak bars around the play position, drawn from
+// the track's peaks file into the deck's own waveformBitmap. One column per
+// peak block; channel 1 in the upper half, channel 2 in the lower half.
+#include <cstdint>
+#include <vector>
+
+#include "engine/deck.h"
+
+namespace ui {
+
+constexpr uint32_t kWaveformBackground = 0xFF333333u;
+constexpr uint32_t kWaveformBar = 0xFF378DF7u;
+
+// The peak block shown in column 0 for a window width wide: the position
+// truncated to hundredths, times the blocks per hundredth, less half the
+// width. Out-of-range positions (huge, infinite, not a number) are limited in
+// floating point before they become integers, and the product saturates.
+int64_t FirstPeakBlock(double position, int32_t peakBlocksPerSecond, int width);
+
+// The height of a bar for a peak value in an area whose tallest bar is
+// tallest: the product truncated in single precision, limited to 0 ..
+// tallest; negative products, not-a-number values and a negative tallest
+// give 0 (a one-pixel bar).
+int PeakBarHeight(int tallest, float value);
+
+// Resizes the deck's waveformBitmap to width x height and draws it, or
+// returns null when the deck is not loaded. Reads at most 8 x width bytes
+// through the deck's peaks reader into scratch. GlobalStateLock held.
+const engine::WaveformImage* DrawDeckWaveform(engine::Deck& deck, int width, int height,
+                                              std::vector<unsigned char>& scratch);
+
+}  // namespace ui
