@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -159,6 +160,17 @@ TEST(Startup, EachExactSleepArgumentWaits) {
   EXPECT_LT(plain, twice - 1.0);
 }
 
+// Names and contents of every file in the folder.
+std::string SettingsSnapshot(const std::string& folder) {
+  std::vector<platform::FolderEntry> entries;
+  platform::ListFolder(folder, &entries);
+  std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  std::string snapshot;
+  for (const auto& entry : entries)
+    snapshot += entry.name + "\n" + testsupport::ReadFileBytes(folder + "/" + entry.name) + "\n";
+  return snapshot;
+}
+
 TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
   ProgramFolder folder;
   folder.AddPlugin();
@@ -169,11 +181,18 @@ TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(::access(socket.c_str(), F_OK), 0) << folder.Stderr(0);
 
-  std::vector<platform::FolderEntry> before, after;
-  platform::ListFolder(folder.Path("config/Bransomelle"), &before);
+  // The first instance writes settings of its own while it starts (with no
+  // output plug-in it opens the preferences); compare once it has settled.
+  const std::string settings = folder.Path("config/Bransomelle");
+  std::string before = SettingsSnapshot(settings);
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string now = SettingsSnapshot(settings);
+    if (now == before) break;
+    before = now;
+  }
   EXPECT_EQ(folder.Run({}), 0);
-  platform::ListFolder(folder.Path("config/Bransomelle"), &after);
-  EXPECT_EQ(before.size(), after.size());
+  EXPECT_EQ(SettingsSnapshot(settings), before);
 
   ::kill(first.pid, SIGTERM);
   folder.Wait(first);
