@@ -6,12 +6,11 @@
 #include <QWidget>
 
 #include "ui/app_components.h"
+#include "ui/decks/deck_panel.h"
 #include "ui/virtual_window_painter.h"
 #include "ui/window_sizer.h"
 
 namespace ui {
-
-class DeckPanel;
 
 class DecksView : public DecksViewInterface {
  public:
