@@ -57,14 +57,22 @@ void DeckPanel::OnInitDialog() {
     DeckBPanel = this;
   }
   MakeFonts();
+  for (int k = 0; k < kDeckTextLineCount; ++k)
+    lines_[k].Init(this, QRect(), k == 0 ? &largeFont_ : &smallFont_, kDeckPanelTextColor);
+  for (StaticText& label : hotCueLabels_) label.Init(this, QRect(), &smallFont_, kDeckPanelTextColor);
+  LayOut();
+  show();
+}
+
+void DeckPanel::LayOut() {
   const DeckPanelLayout layout = LayOutDeckPanel(side_, width());
   waveform_->setGeometry(layout.waveform);
   for (int k = 0; k < kDeckTextLineCount; ++k) {
-    lines_[k].Init(this, layout.lines[k], k == 0 ? &largeFont_ : &smallFont_, kDeckPanelTextColor);
+    lines_[k].SetRect(layout.lines[k]);
     lineOrigins_[k] = layout.lines[k];
   }
   for (int i = 0; i < kDeckHotCueLabelCount; ++i) {
-    hotCueLabels_[i].Init(this, layout.hotCueLabels[i], &smallFont_, kDeckPanelTextColor);
+    hotCueLabels_[i].SetRect(layout.hotCueLabels[i]);
     labelOrigins_[i] = layout.hotCueLabels[i];
   }
   laidOutSize_ = size();
@@ -72,7 +80,6 @@ void DeckPanel::OnInitDialog() {
   sizer_.Init(this);
   sizer_.Add(waveform_, kDeckPanelWaveformAnchors);
   update();
-  show();
 }
 
 void DeckPanel::PlaceTexts() {

@@ -34,6 +34,9 @@ class DeckPanel : public QWidget {
   // Sets the side, enters the registry and lays the panel out for its
   // current width; from then on the parts follow its size.
   void OnInitDialog();
+  // Lays the parts out afresh for the panel's current width (texts keep
+  // what they show); from then on they follow its size by anchoring.
+  void LayOut();
 
   // Reads the deck and updates the texts and the waveform.
   void Refresh();

@@ -11,7 +11,7 @@ namespace ui {
 // The view only shows its background and keeps the panels on its halves.
 class DecksView::ViewWindow : public QWidget {
  public:
-  explicit ViewWindow(QWidget* parent) : QWidget(parent) {
+  ViewWindow(DecksView& view, QWidget* parent) : QWidget(parent), view_(view) {
     setObjectName(QStringLiteral("decks_view"));
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
@@ -23,29 +23,52 @@ class DecksView::ViewWindow : public QWidget {
     painter_.PaintEnd();
   }
   void resizeEvent(QResizeEvent* event) override {
-    sizer.OnResize();
+    // Until the view is first on screen its size is not yet the one the
+    // user sees: lay out again rather than stretch a layout made for
+    // another width (texts would keep a width meant for a narrower window).
+    if (shown_) {
+      sizer.OnResize();
+    } else {
+      view_.LayOut();
+    }
     QWidget::resizeEvent(event);
+  }
+  void showEvent(QShowEvent* event) override {
+    shown_ = true;
+    QWidget::showEvent(event);
   }
 
  private:
+  DecksView& view_;
   VirtualWindowPainter painter_;
+  bool shown_ = false;
 };
 
 DecksView::DecksView(QWidget* parent, const QRect& geometry) {
-  auto* view = new ViewWindow(parent);
+  auto* view = new ViewWindow(*this, parent);
   window_ = view;
   view->setGeometry(geometry);
-  const DecksViewLayout layout = LayOutDecksView(view->size());
   panelA_ = new DeckPanel(engine::kDeckA, view);
-  panelA_->setGeometry(layout.deckA);
+  panelA_->setGeometry(LayOutDecksView(view->size()).deckA);
   panelA_->OnInitDialog();
   panelB_ = new DeckPanel(engine::kDeckB, view);
-  panelB_->setGeometry(layout.deckB);
+  panelB_->setGeometry(LayOutDecksView(view->size()).deckB);
   panelB_->OnInitDialog();
+  LayOut();
+  view->show();
+}
+
+void DecksView::LayOut() {
+  auto* view = static_cast<ViewWindow*>(window_.data());
+  if (!view || !panelA_ || !panelB_) return;
+  const DecksViewLayout layout = LayOutDecksView(view->size());
+  panelA_->setGeometry(layout.deckA);
+  panelA_->LayOut();
+  panelB_->setGeometry(layout.deckB);
+  panelB_->LayOut();
   view->sizer.Init(view);
   view->sizer.Add(panelA_, DecksViewPanelAnchors(kDeckSideA));
   view->sizer.Add(panelB_, DecksViewPanelAnchors(kDeckSideB));
-  view->show();
 }
 
 DecksView::~DecksView() {

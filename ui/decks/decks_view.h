@@ -14,8 +14,11 @@ namespace ui {
 
 class DecksView : public DecksViewInterface {
  public:
-  // Makes the view as a child of parent at geometry (the panels are laid out
-  // for this size, so give the real one), with both panels, and shows it.
+  // Makes the view as a child of parent at geometry, with both panels, and
+  // shows it. The panels are laid out for the size the view has when it
+  // first appears on screen (a main window still taking its saved size
+  // before it is shown resizes the view first); later sizes are followed by
+  // anchoring.
   DecksView(QWidget* parent, const QRect& geometry);
   // Destroys deck A's panel window, then deck B's, then the view's window.
   ~DecksView() override;
@@ -32,6 +35,8 @@ class DecksView : public DecksViewInterface {
 
  private:
   class ViewWindow;
+  // Both panels on the view's halves, each laid out for its width.
+  void LayOut();
 
   QPointer<QWidget> window_;
   QPointer<DeckPanel> panelA_;

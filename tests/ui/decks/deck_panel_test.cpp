@@ -79,6 +79,27 @@ TEST_F(DeckPanelTest, WideningMovesDeckATextsAndGrowsBothWaveforms) {
   EXPECT_EQ(A().textLine(0).rect(), QRect(347, 5, 160, 20));
 }
 
+// The main window makes the view while it still has its first size and takes
+// its saved size before it is shown: the panels are laid out for the size
+// on screen, then follow by anchoring.
+TEST_F(DeckPanelTest, LaysOutForTheSizeItFirstAppearsWith) {
+  QWidget main;
+  main.resize(487, 400);
+  view_ = std::make_unique<ui::DecksView>(&main, QRect(0, 0, 487, 125));
+  view_->Window()->setGeometry(0, 0, 1024, 125);
+  main.resize(1024, 400);
+  main.show();
+  QApplication::processEvents();
+  EXPECT_EQ(A().WaveformWindow()->geometry(), QRect(5, 5, 332, 100));
+  EXPECT_EQ(A().textLine(0).rect(), QRect(347, 5, 160, 20));
+  EXPECT_EQ(B().WaveformWindow()->geometry(), QRect(170, 5, 337, 100));
+  EXPECT_EQ(A().hotCueLabel(3).rect(), QRect(398, 105, 126, 20));
+  view_->Window()->resize(1224, 125);
+  EXPECT_EQ(A().textLine(0).rect(), QRect(447, 5, 160, 20));
+  EXPECT_EQ(B().WaveformWindow()->geometry(), QRect(170, 5, 437, 100));
+  view_.reset();
+}
+
 TEST_F(DeckPanelTest, MinimisingAndRestoringMovesNothing) {
   QWidget main;
   main.resize(1024, 400);
