@@ -15,6 +15,7 @@
 #include "pluginhost/program_state.h"
 #include "pluginhost/registries.h"
 #include "ui/app.h"
+#include "ui/decks/install_decks_view.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
 
   if (pluginhost::LoadPlugins() == pluginhost::LoadResult::NoPluginFound) return 1;
 
+  ui::InstallDecksView();
   App* app = CreateApp();
   platform::SingleInstanceServer instanceServer(instanceName, [app] { RaiseMainWindow(app); });
   if (CreateMainWindow(app)) RunMessageLoop(app);
