@@ -50,11 +50,17 @@ bool PlaylistRows::DeleteRow(int index) {
 }
 
 int PlaylistRows::DeleteRowsWithState(unsigned mask) {
+  return DeleteRowsWhere([&](int row) { return (State(row) & mask) == mask; });
+}
+
+int PlaylistRows::DeleteRowsWhere(const std::function<bool(int row)>& remove) {
+  const int count = RowCount();
+  std::vector<char> removed(static_cast<size_t>(count), 0);
+  for (int i = 0; i < count; ++i) removed[i] = remove(i) ? 1 : 0;
   int kept = 0;
   int newFocus = -1;
-  const int count = RowCount();
   for (int i = 0; i < count; ++i) {
-    if ((State(i) & mask) == mask) continue;
+    if (removed[i]) continue;
     if (i == focusedRow_) newFocus = kept;
     rows_[kept++] = std::move(rows_[i]);
   }

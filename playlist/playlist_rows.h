@@ -42,6 +42,10 @@ class PlaylistRows {
   bool DeleteRow(int index);
   // Deletes every row whose state holds all bits of mask; returns how many.
   int DeleteRowsWithState(unsigned mask);
+  // Deletes every row for which remove(row) is true, asked once per row in
+  // ascending order before anything is deleted; returns how many. The focus
+  // stays with its row when that row stays.
+  int DeleteRowsWhere(const std::function<bool(int row)>& remove);
   void DeleteAllRows();
 
   // The cell's text, or "" for a row or cell that does not exist. Valid until
