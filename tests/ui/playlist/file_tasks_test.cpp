@@ -1,0 +1,354 @@
+// The file tasks: the order of requests, folder tasks with their scan, files
+// and playlist tasks, cancelling, the progress figures, and the hand-over of
+// rows to the panel on the UI thread while the UI changes the rows.
+#include "playlist/file_tasks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/message_service.h"
+#include "playlist/playlist_file.h"
+#include "playlist_test_support.h"
+#include "ui/playlist/file_tasks_progress_window.h"
+#include "ui/playlist/program_file_tasks.h"
+#include "ui/playlist/ui_thread_call.h"
+#include "ui/windows/control_id.h"
+
+namespace {
+
+using namespace ::playlist;
+using Names = std::vector<std::string>;
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Cells that tell which file they came from.
+RowCells CellsOf(const std::string& path) {
+  RowCells cells;
+  cells[kColumnType] = "FLAC";
+  cells[kColumnTitle] = NameOf(path);
+  cells[kColumnFilePath] = path;
+  cells[kColumnComment] = "comment of " + path;
+  return cells;
+}
+
+class RecordingTarget : public FileTaskTarget {
+ public:
+  bool ClearPlaylist() override {
+    log.push_back("clear");
+    rows.DeleteAllRows();
+    return true;
+  }
+  bool SetRedraw(bool on) override {
+    log.push_back(on ? "redraw on" : "redraw off");
+    return true;
+  }
+  bool AppendRows(PlaylistRows& batch) override {
+    log.push_back("append " + std::to_string(batch.RowCount()));
+    rows.TakeRowsFrom(batch);
+    return true;
+  }
+  bool ReportLoadFailure(const std::string& path) override {
+    log.push_back("failure " + path);
+    return true;
+  }
+  Names log;
+  PlaylistRows rows;
+};
+
+class PlaylistFileTasks : public ::testing::Test {
+ protected:
+  void Touch(const std::string& path) { ASSERT_TRUE(testsupport::WriteFileBytes(path, "x")) << path; }
+  void Folder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
+  FileTasks::RowReader Reader() {
+    return [this](const std::string& path) -> std::optional<RowCells> {
+      read.push_back(path);
+      if (onRead) onRead(path);
+      if (path.find("refused") != std::string::npos) return std::nullopt;
+      return CellsOf(path);
+    };
+  }
+
+  testsupport::TempDir dir_;
+  RecordingTarget target_;
+  Names read;
+  std::function<void(const std::string&)> onRead;
+};
+
+TEST_F(PlaylistFileTasks, PendingRequestsAreServedInTheirOrderOnePerTurn) {
+  Folder(dir_.File("a"));
+  Touch(dir_.File("a/a.flac"));
+  Folder(dir_.File("b"));
+  Touch(dir_.File("b/b.mp3"));
+  Names playlistsRead;
+  FileTasks tasks(target_, Reader(), [&](PlaylistRows&, const std::string& path) {
+    playlistsRead.push_back(path);
+    return 1;
+  });
+  tasks.RequestFileTask(FileTaskKind::kLoadPlaylists, {"p1.bpl", "p2.bpl"});
+  tasks.RequestFileTask(FileTaskKind::kAddFiles, {"y1.mp3", "y2.mp3"});
+  tasks.RequestFileTask(FileTaskKind::kAddFolder, {dir_.File("b")});
+  tasks.RequestFileTask(FileTaskKind::kOpenFiles, {"x1.flac", "x2.flac"});
+  tasks.RequestFileTask(FileTaskKind::kOpenFolder, {dir_.File("a")});
+  tasks.RequestFileTask(FileTaskKind::kAddFiles, {});  // requests nothing
+
+  EXPECT_TRUE(tasks.RunPendingRequest());
+  EXPECT_EQ(read, (Names{dir_.File("a/a.flac")}));
+  while (tasks.RunPendingRequest()) {
+  }
+  EXPECT_EQ(read,
+            (Names{dir_.File("a/a.flac"), "x1.flac", "x2.flac", dir_.File("b/b.mp3"), "y1.mp3", "y2.mp3"}));
+  EXPECT_EQ(playlistsRead, (Names{"p1.bpl", "p2.bpl"}));
+  EXPECT_EQ(std::count(target_.log.begin(), target_.log.end(), "clear"), 3);
+  EXPECT_FALSE(tasks.IsBusy());
+  EXPECT_EQ(tasks.Progress().foundCount, 0);
+}
+
+TEST_F(PlaylistFileTasks, AFolderTaskScansThenAddsInPathOrder) {
+  Folder(dir_.File("music"));
+  Touch(dir_.File("music/b.mp3"));
+  Touch(dir_.File("music/A.flac"));
+  Touch(dir_.File("music/d.wav"));
+  Touch(dir_.File("music/e.mp3.bak"));
+  Touch(dir_.File("music/refused.flac"));  // no tagger takes it
+  Folder(dir_.File("music/sub"));
+  Touch(dir_.File("music/sub/c.MP3"));
+  FileTasks tasks(target_, Reader());
+  std::vector<FileTasksProgress> duringScan;
+  tasks.SetScanEntryHook([&] { duringScan.push_back(tasks.Progress()); });
+  onRead = [&](const std::string&) { EXPECT_TRUE(tasks.IsBusy()); };
+
+  tasks.RequestFileTask(FileTaskKind::kOpenFolder, {dir_.File("music/")});
+  tasks.RunPendingRequest();
+  EXPECT_EQ(pltest::Titles(target_.rows), (Names{"A.flac", "b.mp3", "c.MP3"}));
+  EXPECT_EQ(target_.rows.Cell(2, kColumnFilePath), dir_.File("music/sub/c.MP3"));
+  EXPECT_EQ(target_.log, (Names{"clear", "redraw off", "append 3", "redraw on"}));
+  ASSERT_FALSE(duringScan.empty());
+  for (const FileTasksProgress& progress : duringScan) {
+    EXPECT_TRUE(progress.scanning);
+    EXPECT_EQ(FileTasksPercent(progress), -1);  // the bar waits for the scan
+  }
+  EXPECT_FALSE(tasks.IsBusy());
+  EXPECT_FALSE(tasks.IsScanning());
+}
+
+TEST_F(PlaylistFileTasks, CancellingKeepsWhatWasAddedAndAScanAddsNothing) {
+  Folder(dir_.File("music"));
+  for (const char* name : {"1.flac", "2.flac", "3.flac", "4.flac"})
+    Touch(dir_.File(std::string("music/") + name));
+  target_.rows = pltest::MakeRows({"old"});
+  FileTasks tasks(target_, Reader());
+
+  tasks.SetScanEntryHook([&] { tasks.Cancel(); });
+  tasks.RequestFileTask(FileTaskKind::kOpenFolder, {dir_.File("music")});
+  tasks.RunPendingRequest();
+  EXPECT_TRUE(target_.log.empty());  // not even the clear
+  EXPECT_EQ(pltest::Titles(target_.rows), (Names{"old"}));
+  EXPECT_TRUE(read.empty());
+
+  tasks.SetScanEntryHook(nullptr);
+  onRead = [&](const std::string& path) {
+    if (NameOf(path) == "2.flac") tasks.Cancel();
+  };
+  tasks.RequestFileTask(FileTaskKind::kAddFolder, {dir_.File("music")});  // a new task clears cancel
+  tasks.RunPendingRequest();
+  EXPECT_EQ(pltest::Titles(target_.rows), (Names{"old", "1.flac", "2.flac"}));
+  EXPECT_EQ(target_.log.back(), "redraw on");
+  EXPECT_FALSE(tasks.IsBusy());
+}
+
+TEST_F(PlaylistFileTasks, FourFilesShowTwentyFiveToAHundredAndOneFileShowsNoProgress) {
+  FileTasks tasks(target_, Reader());
+  std::vector<int> percents;
+  Names names;
+  onRead = [&](const std::string&) {
+    const FileTasksProgress progress = tasks.Progress();
+    percents.push_back(FileTasksPercent(progress));
+    names.push_back(progress.currentName);
+  };
+  tasks.RequestFileTask(FileTaskKind::kAddFiles, {"/m/a.flac", "/m/b.flac", "/m/c.flac", "/m/d.flac"});
+  tasks.RunPendingRequest();
+  EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(names, (Names{"a.flac", "b.flac", "c.flac", "d.flac"}));
+  EXPECT_EQ(target_.log, (Names{"redraw off", "append 4", "redraw on"}));
+
+  target_.log.clear();
+  onRead = [&](const std::string&) { EXPECT_FALSE(tasks.IsBusy()); };
+  tasks.RequestFileTask(FileTaskKind::kOpenFiles, {"/m/x.flac"});
+  tasks.RunPendingRequest();
+  EXPECT_EQ(target_.log, (Names{"clear", "append 1"}));
+  EXPECT_EQ(pltest::Titles(target_.rows), (Names{"x.flac"}));
+}
+
+TEST_F(PlaylistFileTasks, APlaylistThatCannotBeLoadedIsReportedAndEndsTheTask) {
+  const std::string first = dir_.File("first.bpl");
+  const std::string third = dir_.File("third.bpl");
+  ASSERT_TRUE(SavePlaylist(pltest::MakeRows({"one", "two"}), first));
+  ASSERT_TRUE(SavePlaylist(pltest::MakeRows({"three"}), third));
+  target_.rows = pltest::MakeRows({"old"});
+  FileTasks tasks(target_, Reader());
+  tasks.RequestFileTask(FileTaskKind::kLoadPlaylists, {first, dir_.File("missing.bpl"), third});
+  tasks.RunPendingRequest();
+  EXPECT_EQ(pltest::Titles(target_.rows), (Names{"one", "two"}));
+  EXPECT_EQ(target_.log, (Names{"clear", "append 2", "failure " + dir_.File("missing.bpl")}));
+  EXPECT_EQ(LoadFailureText("/x/y.bpl"), "Bransomelle was unable to load:\n/x/y.bpl");
+
+  target_.log.clear();
+  tasks.RequestFileTask(FileTaskKind::kLoadPlaylists, {dir_.File("missing.bpl")});
+  tasks.RunPendingRequest();
+  EXPECT_EQ(target_.log, (Names{"clear", "failure " + dir_.File("missing.bpl")}));
+}
+
+// --- The program's file tasks, with the panel and the UI thread ---------------
+
+class RecordingMessages : public platform::MessageSink {
+ public:
+  platform::MessageAnswer Show(const platform::MessageRequest& request) override {
+    std::lock_guard<std::mutex> hold(lock);
+    shown.push_back(request.caption + ": " + request.text);
+    return platform::MessageAnswer::Ok;
+  }
+  std::mutex lock;
+  Names shown;
+};
+
+class PlaylistProgramFileTasks : public pltest::PanelTest {};
+
+TEST_F(PlaylistProgramFileTasks, SortingWhileRowsArriveKeepsEveryRowWhole) {
+  const std::string folder = dir_.File("many");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  constexpr int kFiles = 1500;
+  for (int i = 0; i < kFiles; ++i)
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/track" + std::to_string(i) + ".flac", ""));
+  auto& panel = MakePanel();
+  ui::playlist::ProgramFileTasks tasks([](const std::string& path) -> std::optional<RowCells> {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return CellsOf(path);
+  });
+  tasks.Start(parent_.get());
+  tasks.RequestFileTask(ui::FileTaskKind::AddFolder, {folder});
+  ASSERT_TRUE(pltest::RunUntil([&] { return tasks.IsBusy(); }));
+  int sorts = 0;
+  const bool done = pltest::RunUntil(
+      [&] {
+        // The UI thread reorders and removes rows between hand-overs.
+        panel.SortByColumn(kColumnTitle);
+        if (++sorts % 7 == 0) panel.Reverse();
+        return !tasks.IsBusy() && panel.Rows().RowCount() == kFiles;
+      },
+      30000);
+  ASSERT_TRUE(done) << panel.Rows().RowCount();
+  EXPECT_GT(sorts, 2);
+  const PlaylistRows& rows = panel.Rows();
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    const std::string path(rows.Cell(row, kColumnFilePath));
+    ASSERT_EQ(rows.Cell(row, kColumnTitle), NameOf(path)) << row;
+    ASSERT_EQ(rows.Cell(row, kColumnComment), "comment of " + path) << row;
+  }
+  EXPECT_TRUE(pltest::Numbered(rows));
+}
+
+TEST_F(PlaylistProgramFileTasks, AFailedLoadIsShownOnTheUiThreadAndTheThreadJoinsWhenTheUiIsGone) {
+  RecordingMessages messages;
+  platform::SetMessageSink(&messages);
+  MakePanel();
+  {
+    ui::playlist::ProgramFileTasks tasks;
+    tasks.Start(parent_.get());
+    tasks.RequestFileTask(ui::FileTaskKind::LoadPlaylists, {dir_.File("missing.bpl")});
+    ASSERT_TRUE(pltest::RunUntil([&] {
+      std::lock_guard<std::mutex> hold(messages.lock);
+      return !messages.shown.empty();
+    }));
+    EXPECT_EQ(messages.shown.front(),
+              "Bransomelle error: Bransomelle was unable to load:\n" + dir_.File("missing.bpl"));
+  }
+  platform::SetMessageSink(nullptr);
+
+  // A task that waits for the UI while nobody runs the UI's events: closing
+  // releases it, and destroying the tasks joins the thread.
+  const std::string folder = dir_.File("some");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/" + std::to_string(i) + ".mp3", ""));
+  auto tasks = std::make_unique<ui::playlist::ProgramFileTasks>(
+      [&](const std::string& path) { return std::optional<RowCells>(CellsOf(path)); });
+  tasks->Start(parent_.get());
+  tasks->RequestFileTask(ui::FileTaskKind::OpenFolder, {folder});
+  while (!tasks->IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its clear now waits for the UI
+  const auto before = std::chrono::steady_clock::now();
+  tasks.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+TEST_F(PlaylistProgramFileTasks, TheProgressWindowShowsNamesAndABarThatNeverMovesBack) {
+  MakePanel();
+  ui::playlist::FileTasksProgressWindow* window = nullptr;
+  std::vector<int> bar;
+  std::vector<QString> texts;
+  ui::playlist::ProgramFileTasks tasks([&](const std::string& path) {
+    window->OnTimer();
+    bar.push_back(
+        ui::windows::FindControl<QProgressBar>(window, ui::playlist::kFileProgressBarControlId)->value());
+    texts.push_back(
+        ui::windows::FindControl<QLabel>(window, ui::playlist::kFileProgressTextControlId)->text());
+    return std::optional<RowCells>(CellsOf(path));
+  });
+  window = static_cast<ui::playlist::FileTasksProgressWindow*>(
+      ui::playlist::CreateFileTasksProgressWindow(&tasks, parent_.get()));
+  ASSERT_NE(window, nullptr);
+  window->show();
+  EXPECT_EQ(window->windowTitle(), "File progress");
+  EXPECT_EQ(ui::windows::FindControl<QLabel>(window, ui::playlist::kFileProgressTextControlId)->text(),
+            "Preparing...");
+
+  tasks.RequestFileTask(ui::FileTaskKind::AddFiles, {"/m/a.flac", "/m/b.flac", "/m/c.flac", "/m/d.flac"});
+  tasks.Tasks().RunPendingRequest();
+  EXPECT_EQ(bar, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(texts, (std::vector<QString>{"a.flac", "b.flac", "c.flac", "d.flac"}));
+  window->OnTimer();  // between tasks: nothing found, the bar stays
+  EXPECT_EQ(ui::windows::FindControl<QProgressBar>(window, ui::playlist::kFileProgressBarControlId)->value(),
+            100);
+  EXPECT_EQ(window->HighestPercent(), 100);
+
+  window->reject();  // Escape and the close box cancel; the window stays
+  EXPECT_TRUE(tasks.Tasks().IsCancelled());
+  EXPECT_TRUE(window->isVisible());
+  window->move(33, 44);
+  QPointer<QDialog> open(window);
+  window->done(0);  // the main window's timer, once the task has ended
+  EXPECT_TRUE(pltest::RunUntil([&] { return open.isNull(); }));
+  EXPECT_EQ(Setting("file_prog_wnd_x"), 33);
+  EXPECT_EQ(Setting("file_prog_wnd_y"), 44);
+}
+
+TEST(PlaylistUiThreadCaller, CallsFailAtOnceWhenClosedAndWaitersAreReleased) {
+  ui::playlist::UiThreadCaller caller;
+  bool ran = false;
+  EXPECT_TRUE(caller.Call([&] { ran = true; }));  // on its own thread: at once
+  EXPECT_TRUE(ran);
+
+  std::atomic<int> result{-1};
+  std::thread waiting([&] { result = caller.Call([] {}) ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(result.load(), -1);  // waits for the UI thread's events
+  caller.Close();
+  waiting.join();
+  EXPECT_EQ(result.load(), 0);
+  QCoreApplication::processEvents();  // the queued call finds itself released
+
+  std::atomic<int> late{-1};
+  std::thread after([&] { late = caller.Call([] {}) ? 1 : 0; });
+  after.join();
+  EXPECT_EQ(late.load(), 0);
+}
+
+}  // namespace

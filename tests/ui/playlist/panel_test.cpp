@@ -1,0 +1,336 @@
+// The playlist panel: its columns and their settings, menus, dropped files,
+// the track clipboard, dragging rows, the row actions and the automatic
+// playlist.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <mutex>
+
+#include "engine/global_state_lock.h"
+#include "engine/player.h"
+#include "playlist_test_support.h"
+#include "ui/playlist/playlist_column_table.h"
+#include "ui/playlist/playlist_list_view.h"
+#include "ui/playlist/playlist_panel.h"
+
+namespace {
+
+using namespace ::playlist;
+using pltest::SelectedTitles;
+using pltest::Titles;
+using ui::playlist::ColumnOrder;
+using Names = std::vector<std::string>;
+
+class PlaylistPanelTest : public pltest::PanelTest {
+ protected:
+  ui::playlist::PlaylistPanel& PanelWith(const Names& titles) {
+    auto& panel = MakePanel();
+    PlaylistRows rows = pltest::MakeRows(titles);
+    panel.AppendRows(rows);
+    return panel;
+  }
+  void RecordMenus() {
+    panel_->SetMenuPresenter([this](QMenu* menu, const QPoint&) { opened_.push_back(menu); });
+  }
+  QPoint RowPoint(int row) const {
+    auto* view = panel_->View();
+    return QPoint(20, view->rowViewportPosition(row) + view->rowHeight(row) / 2);
+  }
+  int HeldClipboardBytes() {
+    std::lock_guard<engine::GlobalStateMutex> hold(engine::GlobalStateLock());
+    engine::Player* player = engine::ThePlayer();
+    return player && player->trackClipboard ? player->trackClipboard->GetSize() : -1;
+  }
+
+  std::vector<QMenu*> opened_;
+};
+
+TEST_F(PlaylistPanelTest, ColumnOrderAndWidthsComeBackAtTheNextStart) {
+  SetSetting("pl_defcol", 0);
+  auto& panel = MakePanel();
+  ColumnOrder order{};
+  for (int display = 0; display < kPlaylistColumnCount; ++display)
+    order[display] = (display + 5) % kPlaylistColumnCount;
+  panel.SetDisplayOrder(order);
+  panel.SetColumnWidth(kColumnTitle, 333);
+  panel.SetColumnWidth(kColumnLength, 0);
+  DestroyPanel();
+  EXPECT_EQ(Setting("pl_column_order_00"), 5);
+  EXPECT_EQ(Setting("pl_column_order_17"), 4);
+  EXPECT_EQ(Setting("pl_column_width_02"), 333);
+  EXPECT_EQ(Setting("pl_column_width_05"), 0);
+
+  auto& again = MakePanel();
+  EXPECT_EQ(again.DisplayOrder(), order);
+  EXPECT_EQ(again.ColumnWidth(kColumnTitle), 333);
+  EXPECT_EQ(again.ColumnWidth(kColumnLength), 0);
+  EXPECT_TRUE(again.View()->horizontalHeader()->isSectionHidden(kColumnLength));
+  EXPECT_EQ(again.ColumnWidth(kColumnType), 50);
+}
+
+TEST_F(PlaylistPanelTest, SavedOrdersAreUsedOnlyAsPermutationsAndWidthsAreNeverNegative) {
+  SetSetting("pl_defcol", 0);
+  // Position 2 ("Title") at display position 0, position 0 at 2.
+  SetSetting("pl_column_order_00", 2);
+  SetSetting("pl_column_order_02", 0);
+  SetSetting("pl_column_width_03", -40);
+  auto& panel = MakePanel();
+  EXPECT_EQ(panel.DisplayOrder()[0], kColumnTitle);
+  EXPECT_EQ(panel.View()->horizontalHeader()->logicalIndex(0), kColumnTitle);
+  EXPECT_EQ(panel.ColumnWidth(kColumnArtist), 200);
+  DestroyPanel();
+
+  SetSetting("pl_column_order_05", 2);  // 2 twice now
+  auto& broken = MakePanel();
+  for (int display = 0; display < kPlaylistColumnCount; ++display)
+    EXPECT_EQ(broken.DisplayOrder()[display], display);
+}
+
+TEST_F(PlaylistPanelTest, DefaultColumnsUntilTheFirstToggleAndTogglesGiveDefaultWidths) {
+  SetSetting("pl_column_width_06", 120);  // Genre, overridden by the default set
+  auto& panel = MakePanel();
+  const int shown[] = {kColumnIndex,  kColumnTitle,   kColumnArtist,     kColumnAlbum,
+                       kColumnLength, kColumnBitrate, kColumnSampleRate, kColumnFileSize};
+  for (int position = 0; position < kPlaylistColumnCount; ++position) {
+    const bool visible = std::find(std::begin(shown), std::end(shown), position) != std::end(shown);
+    EXPECT_EQ(panel.ColumnWidth(position) != 0, visible) << position;
+  }
+  RecordMenus();
+  // The header menu ticks the shown columns, rows or not.
+  panel.OnHeaderContextMenu(QPoint(10, 10));
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_TRUE(panel.MenuAction(panel.HeaderMenu(), 40150)->isChecked());   // Title
+  EXPECT_FALSE(panel.MenuAction(panel.HeaderMenu(), 40154)->isChecked());  // Genre
+  EXPECT_FALSE(panel.MenuAction(panel.HeaderMenu(), 40148)->isEnabled());
+
+  panel.SetColumnWidth(kColumnTitle, 280);
+  panel.OnCommand(40150);  // ticked: hidden
+  EXPECT_EQ(panel.ColumnWidth(kColumnTitle), 0);
+  EXPECT_EQ(Setting("pl_defcol"), 0);
+  panel.OnHeaderContextMenu(QPoint(10, 10));
+  panel.OnCommand(40150);  // not ticked: back at its default width
+  EXPECT_EQ(panel.ColumnWidth(kColumnTitle), 200);
+  panel.OnCommand(40154);
+  EXPECT_EQ(panel.ColumnWidth(kColumnGenre), 80);
+  panel.OnCommand(40370);
+  EXPECT_EQ(panel.ColumnWidth(kColumnGenre), 0);
+}
+
+TEST_F(PlaylistPanelTest, TheRowMenuNeedsASelectionAndKnowsTheClipboard) {
+  auto& panel = PanelWith({"A", "B", "C"});
+  RecordMenus();
+  panel.OnRowsContextMenu(QPoint(5, 5));
+  EXPECT_TRUE(opened_.empty());
+  panel.SetRowState(1, true, true);
+  panel.OnRowsContextMenu(QPoint(5, 5));
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], panel.RowMenu());
+  EXPECT_FALSE(panel.MenuAction(panel.RowMenu(), 40362)->isEnabled());
+  EXPECT_TRUE(panel.MenuAction(panel.RowMenu(), 40372)->isEnabled());
+  EXPECT_EQ(panel.MenuAction(panel.RowMenu(), 40372)->text().toStdString(), "Load to deck &A\t Shift+Left");
+  panel.CopySelected();
+  panel.OnRowsContextMenu(QPoint(5, 5));
+  EXPECT_TRUE(panel.MenuAction(panel.RowMenu(), 40362)->isEnabled());
+
+  // The row menu's cut, copy and paste go to the main window's commands.
+  panel.MenuAction(panel.RowMenu(), 40360)->trigger();
+  panel.OnCommand(40361);
+  panel.OnCommand(40362);
+  EXPECT_EQ(host_.commands, (std::vector<int>{40357, 40358, 40359}));
+
+  panel.ShowSortMenu();
+  EXPECT_EQ(opened_.back(), panel.SortMenu());
+  EXPECT_FALSE(panel.MenuAction(panel.SortMenu(), 40167)->isEnabled());
+  panel.MenuAction(panel.SortMenu(), 40169)->trigger();  // Title
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"A", "B", "C"}));
+  panel.OnCommand(40169);
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"C", "B", "A"}));
+}
+
+TEST_F(PlaylistPanelTest, ClipboardActionsFlashTheirByteCounts) {
+  auto& panel = PanelWith({"A", "B", "C", "D", "E", "F", "G", "H"});
+  panel.CopySelected();  // nothing selected: no clipboard, no message
+  EXPECT_EQ(HeldClipboardBytes(), -1);
+  EXPECT_TRUE(host_.flashes.empty());
+
+  panel.SetRowState(3, true, false);
+  panel.SetRowState(7, true, false);
+  panel.CopySelected();
+  const int bytes = HeldClipboardBytes();
+  ASSERT_GT(bytes, 0);
+  EXPECT_EQ(host_.flashes.back(), "| Copied " + std::to_string(bytes) + " bytes");
+
+  panel.SelectNone();
+  panel.SetRowState(1, false, true);
+  panel.PasteClipboard();  // focused but not selected: nothing
+  EXPECT_EQ(panel.Rows().RowCount(), 8);
+  panel.SetRowState(1, true, true);
+  panel.PasteClipboard();
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"A", "D", "H", "B", "C", "D", "E", "F", "G", "H"}));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"D", "H"}));
+  EXPECT_EQ(panel.Rows().FocusedRow(), 2);
+  EXPECT_EQ(host_.flashes.back(), "| Pasted " + std::to_string(bytes) + " bytes");
+  EXPECT_TRUE(pltest::Numbered(panel.Rows()));
+  // The view shows the store's selection.
+  EXPECT_TRUE(panel.View()->selectionModel()->isRowSelected(1, QModelIndex()));
+  EXPECT_EQ(panel.View()->selectionModel()->currentIndex().row(), 2);
+
+  panel.CutSelected();
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"A", "B", "C", "D", "E", "F", "G", "H"}));
+  EXPECT_EQ(host_.flashes.back(), "| Cut " + std::to_string(HeldClipboardBytes()) + " bytes");
+}
+
+TEST_F(PlaylistPanelTest, DropsAppendAndSelectTheNewRows) {
+  pltest::ServeAnyMediaPath(true);
+  const std::string folder = dir_.File("drop");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0755), 0);
+  for (const char* name : {"b.mp3", "A.flac", "sub/c.MP3", "d.wav"})
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/" + name, "x"));
+  const std::string empty = dir_.File("empty");
+  ASSERT_EQ(::mkdir(empty.c_str(), 0755), 0);
+
+  auto& panel = PanelWith({"old1", "old2"});
+  panel.SetRowState(0, true, true);
+  panel.OnDropFiles({folder, "/elsewhere/single.flac", "/elsewhere/refused.txt"});
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"old1", "old2", "A.flac", "b.mp3", "c.MP3", "single.flac"}));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"A.flac", "b.mp3", "c.MP3", "single.flac"}));
+  EXPECT_EQ(panel.Rows().FocusedRow(), 5);
+  EXPECT_TRUE(pltest::Numbered(panel.Rows()));
+
+  panel.OnDropFiles({empty});
+  EXPECT_TRUE(SelectedTitles(panel.Rows()).empty());
+  EXPECT_EQ(panel.Rows().FocusedRow(), 5);
+}
+
+TEST_F(PlaylistPanelTest, DraggingTheSelectionMovesItOntoTheRowUnderThePointer) {
+  auto& panel = PanelWith({"A", "B", "C", "D", "E", "F"});
+  panel.SetRowState(2, true, true);
+  panel.SetRowState(4, true, false);
+  panel.SetRowState(5, true, false);
+  QWidget* viewport = panel.View()->viewport();
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(4));
+  QTest::mouseMove(viewport, RowPoint(3));
+  ASSERT_TRUE(panel.IsDragging());
+  QTest::mouseMove(viewport, RowPoint(2));
+  EXPECT_EQ(host_.titles.back(), "Bransomelle | Move to 3");
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+  EXPECT_FALSE(panel.IsDragging());
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"A", "B", "C", "E", "F", "D"}));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"C", "E", "F"}));
+  EXPECT_TRUE(pltest::Numbered(panel.Rows()));
+
+  // Below the last row: the title names no row and a drop moves nothing.
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+  QTest::mouseMove(viewport, RowPoint(0));
+  QTest::mouseMove(viewport, QPoint(20, viewport->height() - 2));
+  EXPECT_EQ(host_.titles.back(), "Bransomelle ");
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, viewport->height() - 2));
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"A", "B", "C", "E", "F", "D"}));
+
+  // The capture taken away (Escape): the release moves nothing.
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+  QTest::mouseMove(viewport, RowPoint(1));
+  ASSERT_TRUE(panel.IsDragging());
+  viewport->releaseMouse();
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  EXPECT_FALSE(panel.IsDragging());
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"A", "B", "C", "E", "F", "D"}));
+
+  // A click on a selected row without a drag selects that row alone.
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"E"}));
+  EXPECT_EQ(panel.Rows().FocusedRow(), 3);
+}
+
+TEST_F(PlaylistPanelTest, ClicksAndKeysOfTheListReachTheRows) {
+  auto& panel = PanelWith({"A", "B", "C", "D"});
+  QWidget* viewport = panel.View()->viewport();
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(3));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"B", "D"}));
+  EXPECT_EQ(panel.Rows().FocusedRow(), 3);
+  QTest::keyClick(panel.View(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(SelectedTitles(panel.Rows()).size(), 4u);
+  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  EXPECT_TRUE(host_.loads.empty());  // a double-click starts nothing
+
+  // The header sorts by the clicked column.
+  QHeaderView* header = panel.View()->horizontalHeader();
+  const int x = header->sectionViewportPosition(kColumnTitle) + 5;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+  EXPECT_EQ(Titles(panel.Rows()), (Names{"D", "C", "B", "A"}));
+}
+
+TEST_F(PlaylistPanelTest, ShiftWithTheWheelDoesNotScroll) {
+  Names many;
+  for (int i = 0; i < 300; ++i) many.push_back("row " + std::to_string(i));
+  auto& panel = PanelWith(many);
+  QScrollBar* bar = panel.View()->verticalScrollBar();
+  panel.View()->LayOutNow();
+  ASSERT_GT(bar->maximum(), 0);
+  auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+    QWidget* viewport = panel.View()->viewport();
+    QWheelEvent event(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
+  };
+  wheel(Qt::ShiftModifier);
+  EXPECT_EQ(bar->value(), 0);
+  wheel(Qt::NoModifier);
+  EXPECT_GT(bar->value(), 0);
+
+  panel.SetRowState(250, true, true);
+  panel.MoveSelectedDown();
+  EXPECT_GT(panel.View()->rowViewportPosition(251), -1);
+  EXPECT_LT(panel.View()->rowViewportPosition(251), panel.View()->viewport()->height());
+}
+
+TEST_F(PlaylistPanelTest, RowActionsNeedTheFocusedRowSelected) {
+  const std::string folder = dir_.File("album, with blanks");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  auto& panel = PanelWith({"A", "B"});
+  PlaylistRows& rows = const_cast<PlaylistRows&>(panel.Rows());
+  rows.SetCell(0, kColumnFilePath, folder + "/01.flac");
+  rows.SetCell(1, kColumnFilePath, dir_.File("missing/02.flac"));
+
+  panel.SetRowState(0, false, true);
+  panel.LoadToDeckA();
+  panel.OpenFileLocation();
+  EXPECT_TRUE(host_.loads.empty());
+  EXPECT_TRUE(host_.openedFolders.empty());
+
+  panel.SetRowState(0, true, true);
+  panel.LoadToDeckA();
+  panel.OnCommand(40373);
+  panel.OpenFileLocation();
+  ASSERT_EQ(host_.loads.size(), 2u);
+  EXPECT_EQ(host_.loads[0], std::make_pair(folder + "/01.flac", 0));
+  EXPECT_EQ(host_.loads[1], std::make_pair(folder + "/01.flac", 1));
+  EXPECT_EQ(host_.openedFolders, (Names{folder}));
+
+  panel.SelectNone();
+  panel.SetRowState(1, true, true);
+  panel.OpenFileLocation();  // no such folder: nothing opens
+  EXPECT_EQ(host_.openedFolders.size(), 1u);
+}
+
+TEST_F(PlaylistPanelTest, TheAutomaticPlaylistCarriesTheRowsToTheNextRun) {
+  auto& panel = PanelWith({"one", "two words", "#three"});
+  const_cast<PlaylistRows&>(panel.Rows()).SetCell(1, kColumnComment, "say \"hi\"");
+  DestroyPanel();
+  auto& again = MakePanel();
+  EXPECT_EQ(Titles(again.Rows()), (Names{"one", "two words", "#three"}));
+  EXPECT_EQ(again.Rows().Cell(1, kColumnComment), "say \"hi\"");
+  EXPECT_TRUE(pltest::Numbered(again.Rows()));
+  EXPECT_EQ(again.View()->model()->rowCount(), 3);
+}
+
+}  // namespace

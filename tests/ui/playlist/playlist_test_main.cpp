@@ -1,0 +1,11 @@
+// The panel tests need a QApplication; they run on Qt's offscreen platform
+// (set by the test environment).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

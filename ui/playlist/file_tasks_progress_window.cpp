@@ -1,0 +1,64 @@
+#include "ui/playlist/file_tasks_progress_window.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+
+#include "ui/dialog_units.h"
+#include "ui/windows/control_id.h"
+#include "ui/windows/window_settings.h"
+
+namespace ui::playlist {
+
+FileTasksProgressWindow::FileTasksProgressWindow(::playlist::FileTasks& tasks, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      tasks_(tasks) {
+  setObjectName(QStringLiteral("file_tasks_superhost"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("File progress"));
+  setFixedSize(DialogUnitsToPixels(QSize(245, 32)));
+  text_ = new QLabel(QStringLiteral("Preparing..."), this);
+  windows::SetControlId(text_, kFileProgressTextControlId);
+  text_->setGeometry(DialogUnitsToPixels(QRect(4, 4, 237, 8)));
+  bar_ = new QProgressBar(this);
+  windows::SetControlId(bar_, kFileProgressBarControlId);
+  bar_->setGeometry(DialogUnitsToPixels(QRect(4, 14, 237, 14)));
+  bar_->setTextVisible(false);
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+
+  move(windows::ReadSetting(windows::kWindowSection, "file_prog_wnd_x", 0),
+       windows::ReadSetting(windows::kWindowSection, "file_prog_wnd_y", 50));
+  timer_.setInterval(kFileProgressTimerMs);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+  timer_.start();
+}
+
+FileTasksProgressWindow::~FileTasksProgressWindow() {
+  timer_.stop();
+  windows::WriteSetting(windows::kWindowSection, "file_prog_wnd_x", pos().x());
+  windows::WriteSetting(windows::kWindowSection, "file_prog_wnd_y", pos().y());
+}
+
+void FileTasksProgressWindow::OnTimer() {
+  const ::playlist::FileTasksProgress progress = tasks_.Progress();
+  // While a folder is scanned the bar waits: the count of files still grows.
+  const int percent = ::playlist::FileTasksPercent(progress);
+  if (percent >= 0) highestPercent_ = std::max(highestPercent_, percent);
+  QString text;
+  if (progress.scanning)
+    text = QStringLiteral("Preparing...");
+  else if (progress.hasCurrent)
+    text =
+        QString::fromUtf8(progress.currentName.data(), static_cast<qsizetype>(progress.currentName.size()));
+  text_->setText(text);
+  bar_->setRange(0, 100);
+  if (highestPercent_ != 0) bar_->setValue(highestPercent_);
+}
+
+void FileTasksProgressWindow::reject() {
+  // The task stops at its next step and the main window then closes this.
+  tasks_.Cancel();
+}
+
+}  // namespace ui::playlist

@@ -1,0 +1,167 @@
+#include "ui/playlist/playlist_list_view.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <string>
+#include <vector>
+
+#include "ui/playlist/playlist_panel.h"
+
+namespace ui::playlist {
+namespace {
+
+std::vector<std::string> LocalPaths(const QMimeData* mime) {
+  std::vector<std::string> paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) continue;
+    // The file system's own bytes: file names need not be valid UTF-8.
+    const QByteArray path = QFile::encodeName(url.toLocalFile());
+    if (!path.isEmpty()) paths.emplace_back(path.constData(), static_cast<size_t>(path.size()));
+  }
+  return paths;
+}
+
+}  // namespace
+
+PlaylistListView::PlaylistListView(PlaylistPanel& panel, QWidget* parent)
+    : QTableView(parent), panel_(panel) {
+  setObjectName(QStringLiteral("playlist_list"));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setTabKeyNavigation(false);
+  setDragEnabled(false);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void PlaylistListView::LayOutNow() {
+  executeDelayedItemsLayout();
+  updateGeometries();
+}
+
+bool PlaylistListView::HoldsCapture() const { return QWidget::mouseGrabber() == viewport(); }
+
+void PlaylistListView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+    panel_.SelectAll();
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void PlaylistListView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ShiftModifier) {
+    event->accept();
+    return;
+  }
+  QTableView::wheelEvent(event);
+}
+
+void PlaylistListView::mousePressEvent(QMouseEvent* event) {
+  deferredPress_ = false;
+  pressRow_ = -1;
+  if (event->button() == Qt::LeftButton) {
+    const QPoint point = event->position().toPoint();
+    pressRow_ = panel_.RowAt(point);
+    pressPoint_ = point;
+    const bool modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (pressRow_ >= 0 && !modifiers && (panel_.Rows().State(pressRow_) & ::playlist::kRowSelected)) {
+      deferredPress_ = true;
+      setFocus(Qt::MouseFocusReason);
+      event->accept();
+      return;
+    }
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void PlaylistListView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (panel_.IsDragging()) {
+    panel_.OnDragMove(point, HoldsCapture());
+    event->accept();
+    return;
+  }
+  if ((event->buttons() & Qt::LeftButton) && pressRow_ >= 0 &&
+      (point - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+    deferredPress_ = false;
+    panel_.OnDragBegin();
+    viewport()->grabMouse();
+    panel_.OnDragMove(point, HoldsCapture());
+    event->accept();
+    return;
+  }
+  QTableView::mouseMoveEvent(event);
+}
+
+void PlaylistListView::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (panel_.IsDragging()) {
+    const bool held = HoldsCapture();
+    if (held) viewport()->releaseMouse();
+    panel_.OnDragDrop(point, held);
+    pressRow_ = -1;
+    event->accept();
+    return;
+  }
+  if (deferredPress_ && event->button() == Qt::LeftButton) {
+    // The click on a selected row that did not become a drag: that row alone.
+    deferredPress_ = false;
+    panel_.SelectNone();
+    panel_.SetRowState(pressRow_, true, true);
+    pressRow_ = -1;
+    event->accept();
+    return;
+  }
+  pressRow_ = -1;
+  QTableView::mouseReleaseEvent(event);
+}
+
+void PlaylistListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double-click starts nothing; it selects as a click does.
+  mousePressEvent(event);
+}
+
+void PlaylistListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalPaths(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  event->ignore();
+}
+
+void PlaylistListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData() && event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    return;
+  }
+  event->ignore();
+}
+
+void PlaylistListView::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = LocalPaths(event->mimeData());
+  if (paths.empty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  panel_.OnDropFiles(paths);
+}
+
+}  // namespace ui::playlist

@@ -1,0 +1,42 @@
+#pragma once
+// The list control of the playlist panel: a table view over the panel's
+// model with full-row selection of several rows, a header whose columns can
+// be dragged and resized, dropped files and folders, and dragging the
+// selected rows onto another row. Shift with the wheel does not scroll it.
+#include <QPoint>
+#include <QTableView>
+
+namespace ui::playlist {
+
+class PlaylistPanel;
+
+class PlaylistListView : public QTableView {
+ public:
+  PlaylistListView(PlaylistPanel& panel, QWidget* parent);
+
+  // Lays out pending changes now, so that scroll positions are current.
+  void LayOutNow();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  bool HoldsCapture() const;
+
+  PlaylistPanel& panel_;
+  int pressRow_ = -1;
+  QPoint pressPoint_;
+  // A press on a selected row without modifiers changes the selection only
+  // at the release, so that the selection can be dragged.
+  bool deferredPress_ = false;
+};
+
+}  // namespace ui::playlist

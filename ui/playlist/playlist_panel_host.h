@@ -1,0 +1,31 @@
+#pragma once
+// What the playlist panel needs from the main window. The main window fills
+// it in when it makes the panel, so that this library needs neither the main
+// window nor the media loader. Every callback runs on the UI thread; one left
+// empty does nothing.
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace ui::playlist {
+
+struct PlaylistPanelHost {
+  // The main window's status flash ("| Copied 1234 bytes").
+  std::function<void(const std::string& text)> flashStatus;
+  // The main window's title while rows are dragged ("Bransomelle | Move to 7").
+  std::function<void(const std::string& title)> setMainWindowTitle;
+  // A command of the main menu (the row menu's cut, copy and paste go there).
+  std::function<void(int commandId)> sendMainCommand;
+  // Starts preparing the file for deck 0 (A) or 1 (B); called only when
+  // that deck is not busy, without the GlobalStateLock held.
+  std::function<void(const std::string& path, int deckIndex)> loadTrack;
+  // Shows the folder in the desktop's file manager.
+  std::function<void(const std::string& folder)> openFolder;
+  // The artwork preview of the selected rows' files (their paths and row
+  // indexes, top to bottom), owned by parent.
+  std::function<void(std::vector<std::string> paths, std::vector<int> rows, QWidget* parent)> previewArtwork;
+};
+
+}  // namespace ui::playlist
