@@ -53,6 +53,7 @@ PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host) : host_(st
 PlaylistPanel::~PlaylistPanel() {
   if (window_) WriteColumnSettings();
   ::playlist::SaveAutomaticPlaylist(rows_);
+  artworkWindow_.Close();
   propertiesWindow_.Close();
   delete window_.data();
   if (g_panel == this) g_panel = nullptr;

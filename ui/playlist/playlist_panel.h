@@ -19,6 +19,7 @@
 #include "playlist/track_clipboard_text.h"
 #include "ui/app_components.h"
 #include "ui/playlist/playlist_panel_host.h"
+#include "ui/windows/artwork_window.h"
 #include "ui/windows/properties_window.h"
 
 class QAction;
@@ -74,7 +75,9 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   void MoveSelectedDown() override;
   void LoadToDeckA() override;
   void LoadToDeckB() override;
-  void ApplyColors(uint32_t backgroundRgb, uint32_t textRgb) override { ApplyListColors(backgroundRgb, textRgb); }
+  void ApplyColors(uint32_t backgroundRgb, uint32_t textRgb) override {
+    ApplyListColors(backgroundRgb, textRgb);
+  }
 
   // --- Rows ---
   const ::playlist::PlaylistRows& Rows() const { return rows_; }
@@ -92,6 +95,9 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   void OpenFileLocation();
   void ShowProperties();
   void PreviewArtwork();
+  // The open properties and artwork windows, or null.
+  QWidget* PropertiesWindowShown() const { return propertiesWindow_.window(); }
+  QWidget* ArtworkWindowShown() const { return artworkWindow_.window(); }
   // Sets the selected and focused states of one row (as a click would).
   void SetRowState(int row, bool selected, bool focused);
   void ScrollRowIntoView(int row);
@@ -182,6 +188,7 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   bool dragging_ = false;
   bool showingStoreState_ = false;
   ui::PropertiesWindow propertiesWindow_;
+  ui::PreviewArtworkWindow artworkWindow_;
 };
 
 // The panel of the running main window, or null.

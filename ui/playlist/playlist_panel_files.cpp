@@ -116,8 +116,8 @@ void PlaylistPanel::PreviewArtwork() {
   std::vector<std::string> paths;
   std::vector<int> indexes = rows_.RowsWithState(kRowSelected);
   for (int row : indexes) paths.emplace_back(rows_.Cell(row, kColumnFilePath));
-  if (paths.empty() || !host_.previewArtwork) return;
-  host_.previewArtwork(std::move(paths), std::move(indexes), window_);
+  if (paths.empty()) return;
+  artworkWindow_.Open(std::move(paths), std::move(indexes), window_);
 }
 
 }  // namespace ui::playlist

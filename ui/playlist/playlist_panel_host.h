@@ -5,9 +5,6 @@
 // empty does nothing.
 #include <functional>
 #include <string>
-#include <vector>
-
-class QWidget;
 
 namespace ui::playlist {
 
@@ -23,9 +20,6 @@ struct PlaylistPanelHost {
   std::function<void(const std::string& path, int deckIndex)> loadTrack;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::string& folder)> openFolder;
-  // The artwork preview of the selected rows' files (their paths and row
-  // indexes, top to bottom), owned by parent.
-  std::function<void(std::vector<std::string> paths, std::vector<int> rows, QWidget* parent)> previewArtwork;
 };
 
 }  // namespace ui::playlist

@@ -320,6 +320,18 @@ TEST_F(PlaylistPanelTest, RowActionsNeedTheFocusedRowSelected) {
   panel.SetRowState(1, true, true);
   panel.OpenFileLocation();  // no such folder: nothing opens
   EXPECT_EQ(host_.openedFolders.size(), 1u);
+
+  // Properties and artwork take the selected rows; without any, nothing opens.
+  panel.SelectNone();
+  panel.OnCommand(40368);
+  panel.OnCommand(40371);
+  EXPECT_EQ(panel.PropertiesWindowShown(), nullptr);
+  EXPECT_EQ(panel.ArtworkWindowShown(), nullptr);
+  panel.SetRowState(0, true, false);
+  panel.OnCommand(40368);
+  panel.OnCommand(40371);
+  EXPECT_NE(panel.PropertiesWindowShown(), nullptr);
+  EXPECT_NE(panel.ArtworkWindowShown(), nullptr);
 }
 
 TEST_F(PlaylistPanelTest, TheAutomaticPlaylistCarriesTheRowsToTheNextRun) {
