@@ -16,6 +16,7 @@
 #include "pluginhost/registries.h"
 #include "ui/app.h"
 #include "ui/decks/install_decks_view.h"
+#include "ui/install_playlist_panel.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   if (pluginhost::LoadPlugins() == pluginhost::LoadResult::NoPluginFound) return 1;
 
   ui::InstallDecksView();
+  ui::InstallPlaylistPanel();
   App* app = CreateApp();
   platform::SingleInstanceServer instanceServer(instanceName, [app] { RaiseMainWindow(app); });
   if (CreateMainWindow(app)) RunMessageLoop(app);
