@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QWheelEvent>
 #include <string>
@@ -55,6 +56,12 @@ void PlaylistListView::LayOutNow() {
 }
 
 bool PlaylistListView::HoldsCapture() const { return QWidget::mouseGrabber() == viewport(); }
+
+void PlaylistListView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  // The focused row stays in sight as the panel follows the main window.
+  panel_.ScrollFocusIntoView();
+}
 
 void PlaylistListView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {

@@ -269,7 +269,7 @@ TEST_F(PlaylistPanelTest, ClicksAndKeysOfTheListReachTheRows) {
   EXPECT_EQ(Titles(panel.Rows()), (Names{"D", "C", "B", "A"}));
 }
 
-TEST_F(PlaylistPanelTest, ShiftWithTheWheelDoesNotScroll) {
+TEST_F(PlaylistPanelTest, ShiftWithTheWheelDoesNotScrollAndTheFocusStaysInSight) {
   Names many;
   for (int i = 0; i < 300; ++i) many.push_back("row " + std::to_string(i));
   auto& panel = PanelWith(many);
@@ -289,6 +289,13 @@ TEST_F(PlaylistPanelTest, ShiftWithTheWheelDoesNotScroll) {
 
   panel.SetRowState(250, true, true);
   panel.MoveSelectedDown();
+  EXPECT_GT(panel.View()->rowViewportPosition(251), -1);
+  EXPECT_LT(panel.View()->rowViewportPosition(251), panel.View()->viewport()->height());
+
+  // A smaller panel keeps the focused row in sight.
+  bar->setValue(0);
+  panel.Window()->resize(800, 150);
+  pltest::RunUntil([&] { return panel.View()->viewport()->height() < 150; });
   EXPECT_GT(panel.View()->rowViewportPosition(251), -1);
   EXPECT_LT(panel.View()->rowViewportPosition(251), panel.View()->viewport()->height());
 }
