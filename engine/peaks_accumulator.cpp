@@ -3,32 +3,61 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 
+namespace {
+// Frames per block beyond any real rate; also keeps the block ends below
+// 2^53 frames, where doubles still count whole frames exactly.
+constexpr double kMaxFramesPerBlock = 1e9;
+constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+}  // namespace
+
 PeaksAccumulator::PeaksAccumulator(int channels, double rate, int blocksPerSecond)
     : channels_(std::max(1, channels)), sums_(static_cast<size_t>(std::max(1, channels)), 0.0f) {
-  const double values = blocksPerSecond > 0 ? channels_ * rate / blocksPerSecond : 0.0;
-  blockValues_ = values > 0.0 && values < 1e9 ? static_cast<int>(values) : 0;
+  const double frames = blocksPerSecond > 0 ? rate / blocksPerSecond : 0.0;
+  framesPerBlock_ = frames > 0.0 && frames < kMaxFramesPerBlock ? frames : 0.0;
+  blockEnd_ = BlockEnd(0);
+}
+
+int64_t PeaksAccumulator::BlockEnd(int64_t block) const {
+  if (framesPerBlock_ <= 0.0) return kNoEnd;
+  const double end = std::floor(static_cast<double>(block + 1) * framesPerBlock_);
+  return end < 9.0e15 ? static_cast<int64_t>(end) : kNoEnd;
+}
+
+void PeaksAccumulator::CompleteBlock(std::vector<float>* blocks) {
+  // A rate below blocksPerSecond leaves some blocks without frames: they hold
+  // no audio, so they show none.
+  const int64_t frames = blockEnd_ - blockStart_;
+  for (int c = 0; c < channels_; ++c) {
+    blocks->push_back(frames > 0 ? 2.0f * sums_[c] / static_cast<float>(frames) : 0.0f);
+    sums_[c] = 0.0f;
+  }
+  ++block_;
+  blockStart_ = blockEnd_;
+  blockEnd_ = BlockEnd(block_);
 }
 
 void PeaksAccumulator::AddFrames(const double* values, int frames, std::vector<float>* blocks) {
   blocks->clear();
-  for (int frame = 0; frame < frames; ++frame) {
-    for (int c = 0; c < channels_; ++c) {
-      // Converted to a float first, as the peaks are kept.
-      const float x = static_cast<float>(values[frame * channels_ + c]);
-      sums_[c] += std::min(std::fabs(x), 1.0f);
-    }
-    ++framesHeld_;
-    if (framesHeld_ * channels_ >= blockValues_) {
+  int frame = 0;
+  while (frame < frames) {
+    while (blockEnd_ <= framesSeen_) CompleteBlock(blocks);
+    // The frames of this call that fall into the present block.
+    const int run = static_cast<int>(std::min<int64_t>(frames - frame, blockEnd_ - framesSeen_));
+    const double* in = values + static_cast<size_t>(frame) * channels_;
+    for (int i = 0; i < run; ++i, in += channels_) {
       for (int c = 0; c < channels_; ++c) {
-        blocks->push_back(2.0f * sums_[c] / static_cast<float>(framesHeld_));
-        sums_[c] = 0.0f;
+        // Converted to a float first, as the peaks are kept.
+        sums_[c] += std::min(std::fabs(static_cast<float>(in[c])), 1.0f);
       }
-      framesHeld_ = 0;
     }
+    frame += run;
+    framesSeen_ += run;
   }
+  while (blockEnd_ <= framesSeen_) CompleteBlock(blocks);
 }
 
 void PeaksToBytes(const std::vector<float>& blocks, std::vector<uint8_t>* bytes) {

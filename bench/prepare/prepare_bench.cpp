@@ -1,9 +1,13 @@
 // A generated five-minute stereo 44.1 kHz FLAC prepared at 48 kHz with the
 // default settings (resampler_sinc 64, antidote 0, ebur128_mode 2) and
-// loudness normalisation on, so that the measurement runs; then, when the
-// ffmpeg command is installed, ffmpeg decoding the same file to 48 kHz 16-bit
-// into /dev/null, and the ratio of the two.
-//   bench_prepare [seconds of audio, default 300]
+// loudness normalisation on, so that the measurement runs, against the
+// ffmpeg command doing the same decoding and resampling on one thread:
+//   ffmpeg -threads 1 -i track.flac -af aresample=48000:filter_size=64 -f s16le -y /dev/null
+// The two run interleaved (preparation, ffmpeg, preparation, ffmpeg, ...)
+// after one warm-up pair, so that both sides see the same machine; the
+// medians of both sides and their ratio are printed, then the time each
+// stage of the preparation takes alone.
+//   bench_prepare [seconds of audio, default 300] [pairs, default 7, at least 5]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -15,8 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/global_state_lock.h"
 #include "engine/media_loader.h"
@@ -26,6 +31,7 @@
 #include "platform/paths.h"
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
+#include "preparation_stages.h"
 #include "support/media_fixtures.h"
 
 extern char** environ;
@@ -34,12 +40,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kFileRate = 44100;
+constexpr int kOutputRate = 48000;
+constexpr int kResamplerSinc = 64;
+constexpr int kAntidote = 0;
+constexpr int kMinPairs = 5;
+constexpr int kStageRuns = 3;
+
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  if (n == 0) return 0.0;
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
 
 double PeakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 std::string FindInPath(const char* name) {
@@ -64,6 +91,7 @@ double TimeCommand(const std::string& program, const std::vector<std::string>& a
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = Clock::now();
@@ -77,30 +105,15 @@ double TimeCommand(const std::string& program, const std::vector<std::string>& a
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const double audioSeconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 300.0;
-  char folderTemplate[] = "/tmp/bransomelle-bench-XXXXXX";
-  if (!mkdtemp(folderTemplate)) return 1;
-  const std::string folder = std::string(folderTemplate) + "/";
-  IniFile settings(folder + "bransomelle.ini");
-  settings.WriteIniInt("resampler_sinc", 64, "preferences");
-  settings.WriteIniInt("antidote", 0, "preferences");
-  settings.WriteIniInt("ebur128_mode", 2, "preferences");
-  settings.WriteIniInt("ebur128_normalization", 1, "preferences");
-  program::SetSettingsFolder(folder);
-  program::SetSettings(&settings);
-
+// Encoded in a child process, so that the peak memory printed is the
+// preparation's own.
+bool WriteTrack(const std::string& track, double seconds) {
   testsupport::MediaSpec spec;
   spec.codec = testsupport::MediaCodec::Flac;
-  spec.sampleRate = 44100;
-  spec.seconds = audioSeconds;
+  spec.sampleRate = kFileRate;
+  spec.seconds = seconds;
   spec.frequenciesHz = {440.0, 554.37};
   spec.amplitudes = {0.4, 0.3};
-  const std::string track = folder + "track.flac";
-  // Encoded in a child process, so that the peak memory below is the
-  // preparation's own.
   const pid_t encoder = fork();
   if (encoder == 0) {
     std::string error;
@@ -108,66 +121,124 @@ int main(int argc, char** argv) {
     if (!written) std::fprintf(stderr, "cannot write the track: %s\n", error.c_str());
     _exit(written ? 0 : 1);
   }
-  int encoderStatus = 1;
-  if (encoder < 0 || waitpid(encoder, &encoderStatus, 0) != encoder || !WIFEXITED(encoderStatus) ||
-      WEXITSTATUS(encoderStatus) != 0)
-    return 1;
-  const double peakBefore = PeakMegabytes();
+  int status = 1;
+  return encoder > 0 && waitpid(encoder, &status, 0) == encoder && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
+// One preparation into deck A, writing its files anew: the eject first
+// deletes the last run's files. Its wall time, negative when the deck did
+// not get the track.
+double TimePreparation(const std::string& track) {
+  engine::MediaLoader& loader = engine::TheMediaLoader();
+  {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    engine::EjectDeckA();
+  }
+  const auto start = Clock::now();
+  loader.Load(track, engine::kDeckA);
+  loader.RunPendingJob();
+  const double seconds = Seconds(Clock::now() - start);
+  std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+  return engine::DeckAt(engine::kDeckA)->loaded ? seconds : -1.0;
+}
+
+void PrintStages(const bench::StageSeconds& stages, double preparation) {
+  std::printf("stages alone (median of %d, the job's blocks of 4096 values):\n", kStageRuns);
+  std::printf("  decode (demux, decode, stereo doubles at %d Hz)  %.3f s\n", kFileRate, stages.decode);
+  std::printf("  resample (sinc %d, %d -> %d Hz)               %.3f s\n", kResamplerSinc, kFileRate,
+              kOutputRate, stages.resample);
+  std::printf("  cache write (16-bit)                             %.3f s\n", stages.cacheWrite);
+  std::printf("  peaks                                            %.3f s\n", stages.peaks);
+  std::printf("  loudness (mode 2: momentary, short-term, integrated) %.3f s\n", stages.loudness);
+  std::printf("  sum of the stages %.3f s; the whole preparation (median) %.3f s\n", stages.Sum(),
+              preparation);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double audioSeconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 300.0;
+  const int pairs = argc > 2 ? std::max(kMinPairs, std::atoi(argv[2])) : 7;
+  char folderTemplate[] = "/tmp/bransomelle-bench-XXXXXX";
+  if (!mkdtemp(folderTemplate)) return 1;
+  const std::string folder = std::string(folderTemplate) + "/";
+  IniFile settings(folder + "bransomelle.ini");
+  settings.WriteIniInt("resampler_sinc", kResamplerSinc, "preferences");
+  settings.WriteIniInt("antidote", kAntidote, "preferences");
+  settings.WriteIniInt("ebur128_mode", 2, "preferences");
+  settings.WriteIniInt("ebur128_normalization", 1, "preferences");
+  program::SetSettingsFolder(folder);
+  program::SetSettings(&settings);
+
+  const std::string track = folder + "track.flac";
+  if (!WriteTrack(track, audioSeconds)) return 1;
+  const double peakBefore = PeakMegabytes();
   if (!platform::IsRegularFile(std::string(BRANSOMELLE_PLUGIN_DIR) + "bransomelle-gen.so")) {
     std::fprintf(stderr, "the decoder plug-in is not built\n");
     return 1;
   }
+  const std::string ffmpeg = FindInPath("ffmpeg");
+  if (ffmpeg.empty()) {
+    std::fprintf(stderr, "ffmpeg is not installed: nothing to compare with\n");
+    return 1;
+  }
+  const std::vector<std::string> command = {
+      "ffmpeg",
+      "-nostdin",
+      "-threads",
+      "1",
+      "-i",
+      track,
+      "-af",
+      "aresample=" + std::to_string(kOutputRate) + ":filter_size=" + std::to_string(kResamplerSinc),
+      "-f",
+      "s16le",
+      "-y",
+      "/dev/null"};
+
   pluginhost::LoadPluginsFrom(BRANSOMELLE_PLUGIN_DIR);
-  engine::PublishActiveSampleRate(48000.0);
+  engine::PublishActiveSampleRate(kOutputRate);
   engine::CreatePlayer();
   engine::MediaLoader& loader = engine::TheMediaLoader();
   loader.SetBackgroundThreadEnabled(false);
 
-  // The shortest of three runs, each writing its files anew (the eject
-  // before a run deletes the last run's files), against the shortest of
-  // three ffmpeg runs: the machine is shared, single runs vary.
-  constexpr int kRuns = 3;
-  double prepared = 1e30;
-  bool loaded = true;
-  for (int run = 0; run < kRuns; ++run) {
-    {
-      std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
-      engine::EjectDeckA();
-    }
-    const auto start = Clock::now();
-    loader.Load(track, engine::kDeckA);
-    loader.RunPendingJob();
-    prepared = std::min(prepared, Seconds(Clock::now() - start));
-    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
-    loaded = loaded && engine::DeckAt(engine::kDeckA)->loaded;
-  }
+  std::printf(
+      "track: %.0f s stereo %d Hz FLAC, prepared at %d Hz (antidote %d, resampler_sinc %d, "
+      "ebur128_mode 2, normalisation on)\n",
+      audioSeconds, kFileRate, kOutputRate, kAntidote, kResamplerSinc);
+  std::printf(
+      "against: ffmpeg -threads 1 -i track.flac -af aresample=%d:filter_size=%d -f s16le -y /dev/null\n",
+      kOutputRate, kResamplerSinc);
+  std::printf("load average before: %s\n", LoadAverage().c_str());
 
-  std::printf("track: %.0f s stereo 44100 Hz FLAC, prepared at 48000 Hz (antidote 0, sinc 64, mode 2)\n",
-              audioSeconds);
-  std::printf("preparation (best of %d): %.2f s = %.1f x real time, deck %s\n", kRuns, prepared,
-              audioSeconds / prepared, loaded ? "loaded" : "NOT loaded");
+  // A warm-up pair that is not counted: the first runs pay for the page
+  // cache and the lazily built filters.
+  bool failed = TimePreparation(track) < 0.0 || TimeCommand(ffmpeg, command) < 0.0;
+  std::vector<double> prepared, decoded;
+  for (int pair = 0; pair < pairs && !failed; ++pair) {
+    const double ours = TimePreparation(track);
+    const double theirs = TimeCommand(ffmpeg, command);
+    failed = ours < 0.0 || theirs < 0.0;
+    prepared.push_back(ours);
+    decoded.push_back(theirs);
+    std::printf("pair %d: preparation %.3f s, ffmpeg %.3f s\n", pair + 1, ours, theirs);
+  }
+  if (failed) {
+    std::fprintf(stderr, "a run failed (the deck did not get the track, or ffmpeg did not run)\n");
+    return 1;
+  }
+  const double ours = Median(prepared);
+  const double theirs = Median(decoded);
+  std::printf("preparation median of %d: %.3f s = %.0f x real time\n", pairs, ours, audioSeconds / ours);
+  std::printf("ffmpeg median of %d: %.3f s\n", pairs, theirs);
+  std::printf("ratio of medians preparation / ffmpeg: %.2f (aim: 1.5 or less)\n", ours / theirs);
   std::printf("integrated loudness %.2f LUFS, gain %.2f dB\n", loader.loudness().figures().integrated,
               loader.loudness().figures().gainDb);
   std::printf("peak memory: %.1f MB (%.1f MB before the preparation)\n", PeakMegabytes(), peakBefore);
 
-  const std::string ffmpeg = FindInPath("ffmpeg");
-  if (ffmpeg.empty()) {
-    std::printf("ffmpeg: not installed, no comparison\n");
-  } else {
-    double decoded = 1e30;
-    for (int run = 0; run < kRuns && decoded > 0.0; ++run) {
-      decoded = std::min(decoded, TimeCommand(ffmpeg, {"ffmpeg", "-i", track, "-ar", "48000", "-f", "s16le",
-                                                       "-y", "/dev/null"}));
-    }
-    if (decoded > 0.0) {
-      std::printf(
-          "ffmpeg -ar 48000 -f s16le (best of 3): %.2f s; preparation / ffmpeg = %.2f (aim: 1.5 or less)\n",
-          decoded, prepared / decoded);
-    } else {
-      std::printf("ffmpeg: did not run\n");
-    }
-  }
+  PrintStages(bench::TimeStages(track, kFileRate, kOutputRate, kAntidote, folder, kStageRuns), ours);
+  std::printf("load average after: %s\n", LoadAverage().c_str());
 
   loader.Shutdown();
   engine::DestroyPlayer();

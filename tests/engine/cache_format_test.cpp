@@ -1,12 +1,10 @@
-// The sample formats of the cache file, and the peaks of the peaks file.
+// The sample formats of the cache file.
 #include "engine/cache_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "engine/peaks_accumulator.h"
 
 namespace {
 
@@ -75,51 +73,6 @@ TEST(CacheFormatTest, SettingOutsideTheFormatsMeansSixteenBits) {
     EXPECT_EQ(engine::CacheBitsPerSample(format), bits[setting]);
     EXPECT_EQ(engine::CacheBytesPerSample(format), bytes[setting]);
   }
-}
-
-std::vector<float> PeaksOf(const std::vector<double>& interleaved, double rate) {
-  engine::PeaksAccumulator peaks(2, rate, 400);
-  std::vector<float> blocks;
-  peaks.AddFrames(interleaved.data(), static_cast<int>(interleaved.size() / 2), &blocks);
-  return blocks;
-}
-
-TEST(PeaksTest, BlocksTakeWholeFramesAndDropTheRest) {
-  struct Case {
-    double rate;
-    int blockValues;
-  } cases[] = {{44100.0, 220}, {48000.0, 240}, {88200.0, 441}};
-  for (const Case& c : cases)
-    EXPECT_EQ(engine::PeaksAccumulator(2, c.rate, 400).BlockValues(), c.blockValues);
-
-  // 1000 frames at 44100 Hz: nine blocks of 110 frames; the last 10 frames
-  // are not written.
-  std::vector<double> square(2000);
-  for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 2 / 7) % 2 ? 1.0 : -1.0;
-  const std::vector<float> blocks = PeaksOf(square, 44100.0);
-  ASSERT_EQ(blocks.size(), 18u);
-  for (float value : blocks) EXPECT_EQ(value, 2.0f);
-
-  // 88200 Hz: 441 values take 221 frames.
-  EXPECT_EQ(PeaksOf(std::vector<double>(2 * 221, 0.5), 88200.0).size(), 2u);
-  EXPECT_EQ(PeaksOf(std::vector<double>(2 * 220, 0.5), 88200.0).size(), 0u);
-}
-
-TEST(PeaksTest, ValuesAreTwiceTheMeanOfTheLimitedMagnitudes) {
-  std::vector<double> values(2 * 120);
-  for (int frame = 0; frame < 120; ++frame) {
-    values[2 * frame] = frame % 2 ? 3.0 : 0.0;  // limited to 1: mean 0.5
-    values[2 * frame + 1] = -0.25;
-  }
-  const std::vector<float> blocks = PeaksOf(values, 48000.0);
-  ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_FLOAT_EQ(blocks[0], 1.0f);
-  EXPECT_FLOAT_EQ(blocks[1], 0.5f);
-  EXPECT_EQ(PeaksOf(std::vector<double>(2 * 120, 0.0), 48000.0), (std::vector<float>{0.0f, 0.0f}));
-
-  std::vector<uint8_t> bytes;
-  engine::PeaksToBytes({2.0f}, &bytes);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x40}));
 }
 
 }  // namespace

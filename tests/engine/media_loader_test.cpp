@@ -102,7 +102,7 @@ TEST_F(MediaLoaderTest, PeaksFileHoldsWholeBlocksAtTheSourceRate) {
   AddTrack("/music/square.flac", square, 44100.0);
   Prepare("/music/square.flac", engine::kDeckA);
   const std::string peaks = testsupport::ReadFileBytes(PeaksOf("/music/square.flac"));
-  ASSERT_EQ(peaks.size(), 9u * 8u);  // 1000 frames, 110 a block
+  ASSERT_EQ(peaks.size(), 9u * 8u);  // 1000 frames: blocks of 110 or 111 frames
   for (size_t i = 0; i < peaks.size(); i += 4) {
     float value;
     std::memcpy(&value, peaks.data() + i, 4);

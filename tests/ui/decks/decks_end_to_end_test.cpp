@@ -121,13 +121,20 @@ TEST_F(DecksEndToEndTest, PanelFollowsAPreparedTrackForwardAndInReverse) {
 
   // At the start the track begins under the play-head; the bars carry the
   // tone's level: 2 x mean |x| of a sine of 0.5 is about 0.64 (31 of 49
-  // rows), of 0.25 about 0.32 (15 rows).
+  // rows), of 0.25 about 0.32 (15 rows). A block is not a whole number of
+  // the tone's periods, so single bars vary with the phase; their mean does
+  // not. A bar is centred in its half, so its height follows from the end
+  // away from the corner marks the search leaves out.
   EXPECT_EQ(LeftmostBar(), 167);
   const ui::ArgbBitmap shown(view_->PanelA()->WaveformWindow()->grab().toImage());
-  const auto upper = BarRows(shown, 250, 11, 49);
-  const auto lower = BarRows(shown, 250, 50, 88);
-  EXPECT_NEAR(upper.second - upper.first, 31, 2);
-  EXPECT_NEAR(lower.second - lower.first, 15, 2);
+  double upperRows = 0.0, lowerRows = 0.0;
+  constexpr int kColumns = 50;
+  for (int x = 240; x < 240 + kColumns; ++x) {
+    upperRows += (2 * BarRows(shown, x, 11, 49).second - 49) / static_cast<double>(kColumns);
+    lowerRows += (49 - 2 * (BarRows(shown, x, 50, 88).first - 52)) / static_cast<double>(kColumns);
+  }
+  EXPECT_NEAR(upperRows, 31, 1.5);
+  EXPECT_NEAR(lowerRows, 15, 1.5);
 
   // Forward: the start moves left four columns per hundredth.
   engine::TogglePlayDeck(engine::kDeckA);
