@@ -7,11 +7,15 @@
 namespace engine {
 
 namespace {
+constexpr size_t kSha1HexDigits = 40;
 void MakeFolder(const std::string& path) { platform::MakeFolders(path); }
 }  // namespace
 
 std::string CachePathFor(const std::string& sourcePath, bool createFolders) {
   const std::string digest = platform::Sha1Hex(sourcePath);
+  // A libcrypto configured without SHA-1 gives no digest: no name, and no
+  // folder made for it.
+  if (digest.size() != kSha1HexDigits) return {};
   std::string path = program::SettingsFolder() + "cache/";
   if (createFolders) MakeFolder(path);
   path += digest.substr(0, 2);

@@ -11,7 +11,8 @@ namespace engine {
 
 // The cache path of sourcePath under the current settings folder. With
 // createFolders the "cache" folder and the two-digit folder are created
-// (failures are ignored: the job then fails to create its files).
+// (failures are ignored: the job then fails to create its files). Empty, with
+// nothing created, when the SHA-1 digest cannot be computed.
 std::string CachePathFor(const std::string& sourcePath, bool createFolders);
 std::string PeaksPathFor(const std::string& cachePath);
 

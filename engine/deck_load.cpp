@@ -20,6 +20,10 @@ bool Deck::LoadTrack(const std::string& path, int32_t blocksPerSecond, const Lou
   gainDb = LoudnessValue(results, "ebur128gain", 0.0);
 
   const std::string cachePath = CachePathFor(path, false);
+  if (cachePath.empty()) {
+    loaded = false;
+    return false;
+  }
   peaksReader.reset();
   peaksReader = std::make_unique<platform::FileReader>(PeaksPathFor(cachePath), 1, 8192, 4);
 

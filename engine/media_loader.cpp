@@ -31,6 +31,9 @@ MediaLoader::~MediaLoader() { Shutdown(); }
 
 void MediaLoader::Load(const std::string& path, int deckIndex) {
   if (deckIndex != 0 && deckIndex != 1) return;
+  // Without a cache name there is nothing to prepare into: the request
+  // changes nothing, the decks and any waiting job stay as they are.
+  if (CachePathFor(path, false).empty()) return;
   std::lock_guard<std::mutex> lock(LoaderWorkerLock);
   // A job that was waiting for the thread is replaced: its reference goes.
   if (holdsReference_) {

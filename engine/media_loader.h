@@ -40,7 +40,8 @@ class MediaLoader {
   // are ignored. Reads the loudness settings and "antidote" now, names the
   // cache file (creating its folders), takes a reference to it and starts the
   // loader thread on first use. A job that is pending but not yet running is
-  // replaced (its reference given back); a running job is waited for.
+  // replaced (its reference given back); a running job is waited for. When
+  // the cache file cannot be named (no SHA-1), nothing happens at all.
   void Load(const std::string& path, int deckIndex);
 
   // The loading window's Cancel: the job stops after its current block and

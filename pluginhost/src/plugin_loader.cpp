@@ -32,7 +32,10 @@ std::vector<std::string> ListPluginFiles(const std::string& folder) {
   std::vector<platform::FolderEntry> entries;
   if (!platform::ListFolder(folder, &entries)) return paths;
   for (const platform::FolderEntry& entry : entries) {
-    if (!entry.isFolder && HasPluginExtension(entry.name)) paths.push_back(folder + entry.name);
+    // Only regular files: dlopen would wait forever on a FIFO and read a
+    // device as if it were a module.
+    if (!entry.isFolder && HasPluginExtension(entry.name) && platform::IsRegularFile(folder + entry.name))
+      paths.push_back(folder + entry.name);
   }
   return paths;
 }

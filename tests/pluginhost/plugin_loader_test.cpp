@@ -1,10 +1,15 @@
 #include "pluginhost/plugin_loader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ini_file.h"
@@ -96,6 +101,41 @@ TEST_F(PluginLoader, RefusingAndExportlessModulesShareOneBoxInTableOrder) {
             "\nPress OK to continue with limited functionality.");
   EXPECT_EQ(pluginhost::PluginModules().size(), 3u);  // refusing modules stay loaded
   EXPECT_EQ(pluginhost::PluginItems().size(), 1u);
+}
+
+// A FIFO among the plug-ins would hold dlopen until a writer comes; the
+// helper thread plays that writer after a while, so that the fault shows as a
+// "Library error" box rather than as a hung test.
+TEST_F(PluginLoader, OnlyRegularFilesAreLoaded) {
+  const std::string folder = dir_.path() + "/plugins/";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((folder + "x.so").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/null", (folder + "device.so").c_str()), 0);
+  CopyFixture(1, dir_.File("real.so"));
+  ASSERT_EQ(::symlink(dir_.File("real.so").c_str(), (folder + "link.so").c_str()), 0);
+
+  std::atomic<bool> done{false};
+  std::thread unblocker([&] {
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int fd = ::open((folder + "x.so").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  const pluginhost::LoadResult result = pluginhost::LoadPluginsFrom(folder);
+  done = true;
+  unblocker.join();
+
+  EXPECT_EQ(result, pluginhost::LoadResult::Loaded);
+  EXPECT_TRUE(sink_.boxes.empty()) << sink_.boxes[0].text;
+  ASSERT_EQ(pluginhost::PluginModules().size(), 1u);  // a link to a regular file counts
+  EXPECT_EQ(pluginhost::PluginModules()[0].path, folder + "link.so");
+
+  // Special files alone are no plug-in at all.
+  ::unlink((folder + "link.so").c_str());
+  pluginhost::FreePluginModules();
+  pluginhost::ClearPluginModuleTable();
+  pluginhost::ClearPluginItemRegistry();
+  sink_.boxes.clear();
+  EXPECT_EQ(pluginhost::LoadPluginsFrom(folder), pluginhost::LoadResult::NoPluginFound);
 }
 
 TEST_F(PluginLoader, NoPluginFileIsReported) {
