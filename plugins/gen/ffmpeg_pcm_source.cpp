@@ -10,6 +10,10 @@
 namespace gen {
 namespace {
 
+// Far beyond any track (about 30 years), yet in microseconds, and rescaled
+// to any stream's time base, still well inside 64 bits.
+constexpr double kMaxSeekSeconds = 1e9;
+
 bool RatesEqual(double a, double b) {
   return std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * DBL_EPSILON;
 }
@@ -163,7 +167,9 @@ void FfmpegPcmSource::SetPosition(double seconds) {
   queue_.clear();
   readOffset_ = 0;
 
-  av_seek_frame(file_.format(), -1, static_cast<int64_t>(seconds * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+  // Limited before it becomes an integer: a huge target would not fit one.
+  const double target = std::clamp(seconds, -kMaxSeekSeconds, kMaxSeekSeconds);
+  av_seek_frame(file_.format(), -1, static_cast<int64_t>(target * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
   avcodec_flush_buffers(codec_);
 
   // Frames up to and including the first one that starts after the target

@@ -19,6 +19,10 @@ constexpr int kMaxSincTaps = 8192;
 // libswresample's default of 1024 phases.
 constexpr int kMaxFilterBankTaps = 1 << 20;
 constexpr int kDefaultPhaseShift = 10;
+// The linear mode's low-pass cut-off as a share of the new Nyquist
+// frequency: 3 dB down there, and the eighth-order slope puts a tone 1.5
+// times as high (30 kHz going from 96 to 44.1 kHz) some 45 dB down.
+constexpr double kLinearCutoffShareOfNyquist = 0.9;
 
 int RateAsInt(double hz) {
   if (!(hz >= 1.0)) return 1;
@@ -67,6 +71,8 @@ bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice cho
   choice_ = choice;
   if (choice.linear) {
     step_ = static_cast<double>(in) / out;
+    lowPass_ = LowPassFilter();
+    if (in > out) lowPass_.Configure(kLinearCutoffShareOfNyquist * out / 2.0, in);
     configured_ = true;
     return true;
   }
@@ -104,6 +110,11 @@ void RateConverter::ProcessSinc(const double* in, int frames, std::vector<double
 }
 
 void RateConverter::ProcessLinear(const double* in, int frames, std::vector<double>* out) {
+  if (inRate_ > outRate_) {
+    filtered_.resize(static_cast<size_t>(frames) * 2);
+    lowPass_.Process(in, frames, filtered_.data());
+    in = filtered_.data();
+  }
   auto sampleAt = [&](int index, int channel) {
     return index < 0 ? history_[channel] : in[index * 2 + channel];
   };

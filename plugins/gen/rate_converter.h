@@ -1,8 +1,11 @@
 #pragma once
 // Converts interleaved stereo doubles from one sample rate to another, with
 // libswresample's windowed-sinc resampler or, for the smallest filter sizes,
-// plain linear interpolation. Used by one thread at a time.
+// linear interpolation behind a low-pass stage when the rate goes down.
+// Used by one thread at a time.
 #include <vector>
+
+#include "low_pass_filter.h"
 
 struct SwrContext;
 
@@ -54,6 +57,10 @@ class RateConverter {
   double step_ = 1.0;
   bool hasHistory_ = false;
   double history_[2] = {0.0, 0.0};
+  // Keeps what lies above the new Nyquist frequency out of the
+  // interpolation; passes everything when the rate does not go down.
+  LowPassFilter lowPass_;
+  std::vector<double> filtered_;
 };
 
 }  // namespace gen

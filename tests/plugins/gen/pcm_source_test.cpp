@@ -2,6 +2,7 @@
 // signal, rate conversion, seeking, the end of the stream and bad files.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -154,6 +155,35 @@ TEST_F(GenPcmSource, EveryResamplerSettingResamples) {
 // The joined file delivers as much as its two halves decoded apart: a change
 // of rate in mid-stream reconfigures the resampler instead of dropping the
 // rest, and the second half plays at its own rate.
+// Going down from 96 to 44.1 kHz, a 30 kHz tone must not come back as an
+// alias at 14.1 kHz, in the linear mode (below 4 taps) as with the sinc; a
+// 1 kHz tone keeps its level.
+TEST_F(GenPcmSource, DownsamplingKeepsTonesAboveTheNewNyquistOut) {
+  struct Case {
+    int sinc;
+    double hz;
+    double lowestDb, highestDb;
+  } cases[] = {{0, 30000.0, -200.0, -20.0},
+               {0, 1000.0, -1.0, 1.0},
+               {64, 30000.0, -200.0, -20.0},
+               {64, 1000.0, -1.0, 1.0}};
+  HostValues().outputRate = 44100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "resampler_sinc " << c.sinc << ", " << c.hz << " Hz");
+    HostValues().resamplerSinc = c.sinc;
+    auto source = Open(Write("high.flac", Tone(MediaCodec::Flac, 96000, 2, 1.0, c.hz)));
+    ASSERT_TRUE(source);
+    std::vector<double> all = ReadAll(source.get());
+    size_t frames = all.size() / 2;
+    ASSERT_GT(frames, 40000u);
+    for (int channel = 0; channel < 2; ++channel) {
+      double db = 20.0 * std::log10(Rms(all, channel, frames / 10, frames * 9 / 10) / (0.5 / std::sqrt(2.0)));
+      EXPECT_GE(db, c.lowestDb) << "channel " << channel;
+      EXPECT_LE(db, c.highestDb) << "channel " << channel;
+    }
+  }
+}
+
 TEST_F(GenPcmSource, DecodesBothHalvesOfJoinedStreamsOfDifferentRates) {
   MediaSpec first = Tone(MediaCodec::Mp3, 44100, 2, 1.0);
   MediaSpec second = Tone(MediaCodec::Mp3, 32000, 2, 1.0, 500.0);
@@ -228,13 +258,19 @@ TEST_F(GenPcmSource, SeekingResumesAfterTheFirstFrameStartingPastTheTarget) {
   EXPECT_GT(start, 0);
 }
 
+// Targets too large for a timestamp are limited before they become one.
 TEST_F(GenPcmSource, SeekingPastTheEndEndsTheSource) {
   auto source = Open(Write("short.flac", Tone(MediaCodec::Flac, 44100, 2, 0.5)));
   ASSERT_TRUE(source);
-  source->SetPosition(30.0);
-  EXPECT_EQ(source->GetPosition(), 30.0);
   double buffer[64];
-  EXPECT_EQ(source->GetSamples(buffer, 64), 0);
+  for (double target : {30.0, 1e306, DBL_MAX}) {
+    source->SetPosition(target);
+    EXPECT_EQ(source->GetPosition(), target);
+    EXPECT_EQ(source->GetSamples(buffer, 64), 0) << target;
+  }
+  // Far before the start, decoding goes on from the start.
+  source->SetPosition(-1e306);
+  EXPECT_EQ(source->GetSamples(buffer, 64), 64);
 }
 
 TEST_F(GenPcmSource, NoOutputRateMeansNoSource) {
