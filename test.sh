@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program twice (a normal build and a
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# every test on both. Exits non-zero on any failure.
+# every test on both, then builds the fuzz targets with clang and runs each
+# for a short while. Exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")"
 
@@ -22,6 +23,9 @@ build_and_test() {
 
 build_and_test build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
 build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DBRANSOMELLE_SANITIZE=ON -DBRANSOMELLE_BENCH=OFF || status=1
+# Findings are left in build/fuzz/fuzz_artifacts under the target's name.
+build_and_test build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DBRANSOMELLE_FUZZ=ON -DBRANSOMELLE_FUZZ_SECONDS=25 || status=1
 
 if [ $status -ne 0 ]; then
   echo "test.sh: FAILED"

@@ -9,6 +9,11 @@ function(bransomelle_add_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${BRANSOMELLE_PLUGIN_DIR})
   target_link_libraries(${name} PRIVATE pluginhost_api)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # clang keeps the sanitizer runtime in the executable, so an instrumented
+  # module cannot link on its own; the fuzz targets link its objects instead.
+  if(BRANSOMELLE_FUZZ)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # A GoogleTest executable registered with CTest. Every test runs headless

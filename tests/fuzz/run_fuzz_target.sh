@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs one fuzz target, showing its output and keeping it in the log:
+#   run_fuzz_target.sh LOG CORPUS TARGET [OPTIONS AND SEED FOLDERS...]
+# With BRANSOMELLE_FUZZ_KEEP_CORPUS set (scripts/fuzz.sh) the corpus folder
+# grows from run to run; otherwise each run starts from the seeds alone in a
+# fresh folder, so that a test run does not depend on what earlier runs
+# found. Exits with the target's status.
+set -o pipefail
+log=$1
+corpus=$2
+target=$3
+shift 3
+if [ -z "${BRANSOMELLE_FUZZ_KEEP_CORPUS:-}" ]; then
+  corpus=$(mktemp -d "$corpus.run.XXXXXX") || exit 1
+  trap 'rm -rf "$corpus"' EXIT
+fi
+mkdir -p "$corpus" || exit 1
+"$target" "$corpus" "$@" 2>&1 | tee "$log"
