@@ -29,6 +29,18 @@ struct ErrorManager {
   longjmp(errors->jump, 1);
 }
 
+// A progressive file is read whole inside jpeg_start_decompress; libjpeg
+// reports its progress there, which is where a cancelled decode ends early.
+struct CancelWatch {
+  jpeg_progress_mgr base;
+  const std::atomic<bool>* cancel;
+};
+
+void OnJpegProgress(j_common_ptr info) {
+  auto* watch = reinterpret_cast<CancelWatch*>(info->progress);
+  if (watch->cancel->load(std::memory_order_relaxed)) OnJpegError(info);
+}
+
 // Warnings about damaged data are not shown anywhere.
 void OnJpegMessage(j_common_ptr) {}
 
@@ -91,6 +103,10 @@ bool DecodeInto(jpeg_decompress_struct* info, ErrorManager* errors, int width, i
                 const std::atomic<bool>* cancel, ThumbnailPixels* out, std::vector<JSAMPLE>* scanline) {
   if (setjmp(errors->jump)) return false;
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+  if (static_cast<uint64_t>(info->image_width) * info->image_height > kLargestPicturePixels) return false;
+  info->scale_num = static_cast<unsigned int>(ThumbnailScaleEighths(
+      static_cast<int>(info->image_width), static_cast<int>(info->image_height), width, height));
+  info->scale_denom = 8;
   const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
   if (cmyk) {
     info->out_color_space = JCS_CMYK;
@@ -144,6 +160,15 @@ std::optional<ThumbnailPixels> Decode(int width, int height, const std::atomic<b
   errors.base.error_exit = &OnJpegError;
   errors.base.output_message = &OnJpegMessage;
   jpeg_create_decompress(&info);
+  // Without backing store, a whole-picture buffer beyond this fails to be
+  // made, which ends the decode as an error.
+  info.mem->max_memory_to_use = kDecoderMemoryBytes;
+  CancelWatch watch{};
+  if (cancel) {
+    watch.base.progress_monitor = &OnJpegProgress;
+    watch.cancel = cancel;
+    info.progress = &watch.base;
+  }
   ThumbnailPixels pixels;
   std::vector<JSAMPLE> scanline;
   bool ok = false;
@@ -159,6 +184,16 @@ std::optional<ThumbnailPixels> Decode(int width, int height, const std::atomic<b
 }
 
 }  // namespace
+
+int ThumbnailScaleEighths(int pictureWidth, int pictureHeight, int thumbnailWidth, int thumbnailHeight) {
+  // libjpeg rounds a scaled size up.
+  const auto scaled = [](int size, int eighths) { return (static_cast<int64_t>(size) * eighths + 7) / 8; };
+  for (int eighths = 1; eighths < 8; ++eighths) {
+    if (scaled(pictureWidth, eighths) >= thumbnailWidth && scaled(pictureHeight, eighths) >= thumbnailHeight)
+      return eighths;
+  }
+  return 8;
+}
 
 std::optional<ThumbnailPixels> DecodeJpegMemoryThumbnail(const void* data, size_t size, int width, int height,
                                                          const std::atomic<bool>* cancel) {

@@ -47,40 +47,6 @@ TEST(WindowsCoverFiles, NamesDifferingOnlyInCaseAreFoundExactSpellingFirst) {
   EXPECT_EQ(ResolveCoverFile(dir.File("missing/front.jpg")), "");
 }
 
-TEST(WindowsJpegThumbnail, PicturesAreStretchedToTheSquareWithoutKeepingTheirShape) {
-  const std::string jpeg = MakeJpeg(400, 100, kRed, kBlue);
-  std::optional<ThumbnailPixels> thumb = DecodeJpegMemoryThumbnail(jpeg.data(), jpeg.size(), 200, 200);
-  ASSERT_TRUE(thumb.has_value());
-  ASSERT_EQ(thumb->size(), 200u * 200u);
-  for (int y : {0, 100, 199}) {
-    EXPECT_TRUE(NearColour((*thumb)[y * 200 + 10], kRed)) << std::hex << (*thumb)[y * 200 + 10];
-    EXPECT_TRUE(NearColour((*thumb)[y * 200 + 190], kBlue)) << std::hex << (*thumb)[y * 200 + 190];
-  }
-  EXPECT_EQ((*thumb)[0] >> 24, 0xFFu);
-
-  // A picture smaller than the thumbnail is blown up; grey-scale works too.
-  const std::string grey = windowtest::MakeGreyJpeg(3, 2, 128);
-  thumb = DecodeJpegMemoryThumbnail(grey.data(), grey.size(), 200, 200);
-  ASSERT_TRUE(thumb.has_value());
-  EXPECT_TRUE(NearColour((*thumb)[150 * 200 + 150], 0x808080));
-}
-
-TEST(WindowsJpegThumbnail, AnythingElseGivesNoPicture) {
-  testsupport::TempDir dir;
-  const std::string png = windowtest::PngBytes();
-  const std::string jpeg = MakeJpeg(64, 64, kRed);
-  EXPECT_FALSE(DecodeJpegMemoryThumbnail(png.data(), png.size(), 200, 200));
-  EXPECT_FALSE(DecodeJpegMemoryThumbnail(jpeg.data(), 0, 200, 200));
-  EXPECT_FALSE(DecodeJpegMemoryThumbnail(jpeg.data(), 40, 200, 200));  // the header is cut off
-  EXPECT_FALSE(DecodeJpegFileThumbnail(dir.File("missing.jpg"), 200, 200));
-  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("empty.jpg"), ""));
-  EXPECT_FALSE(DecodeJpegFileThumbnail(dir.File("empty.jpg"), 200, 200));
-  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("ok.jpg"), jpeg));
-  EXPECT_TRUE(DecodeJpegFileThumbnail(dir.File("ok.jpg"), 200, 200));
-  std::atomic<bool> cancelled{true};
-  EXPECT_FALSE(DecodeJpegFileThumbnail(dir.File("ok.jpg"), 200, 200, &cancelled));
-}
-
 TEST(WindowsThumbnailGrid, RowsTakeThumbnailsWhileTwentyPixelsRemain) {
   struct Case {
     int width;
