@@ -54,8 +54,9 @@ int App::HandleKeyAction(QObject* receiver, QKeyEvent* event) {
   }
   const KeyMap* map = TheKeyMap();
   if (!map || destroying) return 0;
-  const KeyDispatch dispatch = DispatchKeyMessage(*map, MessageOf(event, virtualKey), modifiers.State(),
-                                                  CaptureService::Instance().AnyHeld(), TargetOf(receiver));
+  const KeyDispatch dispatch =
+      DispatchKeyMessage(*map, MessageOf(event, virtualKey), modifiers.State(),
+                         CaptureService::Instance().AnyHeld(), TargetOf(receiver), dispatchedPresses);
   if (!dispatch.consumed) return 0;
   if (dispatch.runAction) RunKeyAction(ActionOfRow(dispatch.binding), dispatch.phase);
   return 1;
@@ -70,19 +71,21 @@ bool App::WouldConsumeKey(QObject* receiver, QKeyEvent* event) {
   state.alt = event->modifiers() & Qt::AltModifier;
   state.shift = event->modifiers() & Qt::ShiftModifier;
   const uint32_t virtualKey = VirtualKeyFromEvent(*event);
+  DispatchedPresses untouched = dispatchedPresses;
   return DispatchKeyMessage(*map, MessageOf(event, virtualKey), state, CaptureService::Instance().AnyHeld(),
-                            TargetOf(receiver))
+                            TargetOf(receiver), untouched)
       .consumed;
 }
 
 void App::OnApplicationActive(bool active) {
   if (active) {
     modifiers.Resync();
-  } else if (engine && !destroying) {
-    // Releases that happen while another application has the focus never
-    // reach us; let go of every held deck key now, as its release would.
-    engine->ReleaseHeldDeckStates();
+    return;
   }
+  // Releases that happen while another application has the focus never
+  // reach us; let go of every held deck key now, as its release would.
+  dispatchedPresses.Clear();
+  if (engine && !destroying) engine->ReleaseHeldDeckStates();
 }
 
 void App::RunKeyAction(KeyAction action, KeyPhase phase) {

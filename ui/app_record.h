@@ -61,6 +61,7 @@ struct App {
   ui::EngineControl* engine = nullptr;
   ui::TimerSet timers{[this](int id) { OnTimer(id); }};
   ui::ModifierTracker modifiers;
+  ui::DispatchedPresses dispatchedPresses;
   std::unique_ptr<ui::KeyEventFilter> keyFilter;
   bool destroying = false;
 

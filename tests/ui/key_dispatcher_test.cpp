@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/virtual_keys.h"
 
@@ -20,6 +21,7 @@ struct Case {
   const char* expectedAction;  // null: not consumed
   KeyPhase phase;
   bool runs;
+  const char* pressRan = nullptr;  // the row whose press ran before the message
 };
 
 constexpr ModifierState kNone{};
@@ -55,9 +57,42 @@ const Case kCases[] = {
     {"Alt+3", {K::SysKeyDown, '3', 1}, kAlt, false, kMain, "Properties", kPress, true},
     {"Alt+W", {K::SysKeyDown, 'W', 1}, kAlt, false, kMain, "CopyTracks", kPress, true},
     {"D down", {K::KeyDown, 'D', 1}, kNone, false, kMain, "PlayDeckA", kPress, true},
-    {"D up", {K::KeyUp, 'D', 1}, kNone, false, kMain, "PlayDeckA", kRelease, true},
-    {"F up with Shift does not match", {K::KeyUp, 'F', 1}, kShift, false, kMain, nullptr, kPress, false},
-    {"F up plain", {K::KeyUp, 'F', 1}, kNone, false, kMain, "EnableCueDeckA", kRelease, true},
+    {"D up", {K::KeyUp, 'D', 1}, kNone, false, kMain, "PlayDeckA", kRelease, true, "PlayDeckA"},
+    {"D up without its press is eaten, not run",
+     {K::KeyUp, 'D', 1},
+     kNone,
+     false,
+     kMain,
+     "PlayDeckA",
+     kRelease,
+     false},
+    {"Z up after Shift+Z is no hot-cue release",
+     {K::KeyUp, 'Z', 1},
+     kNone,
+     false,
+     kMain,
+     "SetHotCue1DeckA",
+     kRelease,
+     false,
+     "ClearHotCue1DeckA"},
+    {"F up with Shift does not match",
+     {K::KeyUp, 'F', 1},
+     kShift,
+     false,
+     kMain,
+     nullptr,
+     kPress,
+     false,
+     "EnableCueDeckA"},
+    {"F up plain",
+     {K::KeyUp, 'F', 1},
+     kNone,
+     false,
+     kMain,
+     "EnableCueDeckA",
+     kRelease,
+     true,
+     "EnableCueDeckA"},
     {"F up during a drag is eaten, not run",
      {K::KeyUp, 'F', 1},
      kNone,
@@ -65,7 +100,8 @@ const Case kCases[] = {
      kMain,
      "EnableCueDeckA",
      kRelease,
-     false},
+     false,
+     "EnableCueDeckA"},
     {"Shift+D sets the cue", {K::KeyDown, 'D', 1}, kShift, false, kMain, "SetCueDeckA", kPress, true},
     {"Shift+D up is in no chain", {K::KeyUp, 'D', 1}, kShift, false, kMain, nullptr, kPress, false},
     {"Delete", {K::KeyDown, vk::kDelete, 1}, kNone, false, kMain, "PL_Delete", kPress, true},
@@ -133,6 +169,15 @@ const Case kCases[] = {
      nullptr,
      kPress,
      false},
+    {"a release in an owned window ends its press",
+     {K::KeyUp, 'D', 1},
+     kNone,
+     false,
+     kOther,
+     "PlayDeckA",
+     kRelease,
+     true,
+     "PlayDeckA"},
     {"presses in a modal window are no actions",
      {K::KeyDown, 'D', 1},
      kNone,
@@ -148,7 +193,25 @@ const Case kCases[] = {
      kModal,
      "PlayDeckA",
      kRelease,
-     true},
+     true,
+     "PlayDeckA"},
+    {"a release in a modal window without its press reaches it",
+     {K::KeyUp, 'Z', 1},
+     kNone,
+     false,
+     kModal,
+     nullptr,
+     kPress,
+     false},
+    {"the chooser's shortcut let go of F last",
+     {K::KeyUp, 'F', 1},
+     kNone,
+     false,
+     kModal,
+     nullptr,
+     kPress,
+     false,
+     "AddFolder"},
     {"Esc in a modal window reaches it",
      {K::KeyDown, vk::kEscape, 1},
      kNone,
@@ -173,7 +236,9 @@ TEST(DispatchKeyMessage, FollowsTheBindingRules) {
   BuildKeyMap(map);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
-    const KeyDispatch result = DispatchKeyMessage(map, c.message, c.modifiers, c.capture, c.target);
+    DispatchedPresses presses;
+    if (c.pressRan) presses.Remember(map.Find(c.pressRan));
+    const KeyDispatch result = DispatchKeyMessage(map, c.message, c.modifiers, c.capture, c.target, presses);
     if (!c.expectedAction) {
       EXPECT_FALSE(result.consumed);
       EXPECT_EQ(result.binding, nullptr);
@@ -189,7 +254,70 @@ TEST(DispatchKeyMessage, FollowsTheBindingRules) {
 
 TEST(DispatchKeyMessage, AnEmptyMapMatchesNothing) {
   KeyMap empty;
-  EXPECT_FALSE(DispatchKeyMessage(empty, {K::KeyDown, vk::kEscape, 1}, kNone, false, kMain).consumed);
+  DispatchedPresses presses;
+  EXPECT_FALSE(
+      DispatchKeyMessage(empty, {K::KeyDown, vk::kEscape, 1}, kNone, false, kMain, presses).consumed);
+}
+
+// Sequences of messages through one dispatcher memory: a release runs once,
+// and only after its own press ran.
+struct Step {
+  KeyMessage message;
+  ModifierState modifiers;
+  bool capture;
+  KeyTarget target;
+  bool consumed;
+  const char* runs;  // the action that runs, or null
+};
+
+struct Sequence {
+  const char* label;
+  std::vector<Step> steps;
+};
+
+TEST(DispatchKeyMessage, AReleaseRunsOnceAndOnlyAfterItsPress) {
+  const Sequence sequences[] = {
+      {"typed into a modal window",
+       {{{K::KeyDown, 'Z', 1}, kNone, false, kModal, false, nullptr},
+        {{K::KeyUp, 'Z', 1}, kNone, false, kModal, false, nullptr}}},
+      {"held while a modal window opens, let go of inside it",
+       {{{K::KeyDown, 'Z', 1}, kNone, false, kMain, true, "SetHotCue1DeckA"},
+        {{K::KeyDown, 'Z', 1}, kNone, false, kMain, true, "SetHotCue1DeckA"},
+        {{K::KeyUp, 'Z', 1}, kNone, false, kModal, true, "SetHotCue1DeckA"},
+        {{K::KeyUp, 'Z', 1}, kNone, false, kModal, false, nullptr}}},
+      {"Ctrl+Shift+F, then Ctrl and Shift let go of before F",
+       {{{K::KeyDown, 'F', 1}, kCtrlShift, false, kMain, true, "AddFolder"},
+        {{K::KeyUp, vk::kControl, 1}, kShift, false, kModal, false, nullptr},
+        {{K::KeyUp, vk::kShift, 1}, kNone, false, kModal, false, nullptr},
+        {{K::KeyUp, 'F', 1}, kNone, false, kModal, false, nullptr}}},
+      {"a release under Shift ends the key's memory",
+       {{{K::KeyDown, 'F', 1}, kNone, false, kMain, true, "EnableCueDeckA"},
+        {{K::KeyUp, 'F', 1}, kShift, false, kMain, false, nullptr},
+        {{K::KeyUp, 'F', 1}, kNone, false, kMain, true, nullptr},
+        {{K::KeyDown, 'F', 1}, kNone, false, kMain, true, "EnableCueDeckA"},
+        {{K::KeyUp, 'F', 1}, kNone, false, kMain, true, "EnableCueDeckA"}}},
+      {"a press held back by the capture has no release",
+       {{{K::KeyDown, 'D', 1}, kNone, true, kMain, true, nullptr},
+        {{K::KeyUp, 'D', 1}, kNone, false, kMain, true, nullptr}}},
+      {"pressed in the main window, let go of in an owned window",
+       {{{K::KeyDown, 'J', 1}, kNone, false, kMain, true, "EnableCueDeckB"},
+        {{K::KeyUp, 'J', 1}, kNone, false, kOther, true, "EnableCueDeckB"}}},
+  };
+  KeyMap map;
+  BuildKeyMap(map);
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.label);
+    DispatchedPresses presses;
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Step& step = sequence.steps[i];
+      const KeyDispatch result =
+          DispatchKeyMessage(map, step.message, step.modifiers, step.capture, step.target, presses);
+      EXPECT_EQ(result.consumed, step.consumed);
+      const bool ran = result.consumed && result.runAction;
+      EXPECT_EQ(ran ? std::string(result.binding->action) : std::string(), step.runs ? step.runs : "");
+    }
+  }
 }
 
 }  // namespace

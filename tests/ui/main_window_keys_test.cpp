@@ -1,5 +1,7 @@
 #include <QDialog>
 #include <QKeyEvent>
+#include <functional>
+#include <optional>
 
 #include "main_window_fixture.h"
 #include "ui/capture_service.h"
@@ -99,7 +101,7 @@ TEST_F(KeysTest, OwnedWindowsAreNotPartOfTheMainWindow) {
   EXPECT_TRUE(log_.empty());
 }
 
-TEST_F(KeysTest, AReleaseInAModalWindowStillEndsThePress) {
+TEST_F(KeysTest, AReleaseInAModalWindowEndsOnlyAPressThatRan) {
   Start();
   log_.clear();
   EXPECT_TRUE(Press(List(), Qt::Key_D));
@@ -110,7 +112,51 @@ TEST_F(KeysTest, AReleaseInAModalWindowStillEndsThePress) {
   auto* button = new KeyRecorder(&modal);
   EXPECT_FALSE(Press(button, Qt::Key_K)) << "presses in a modal window are no actions";
   EXPECT_TRUE(Release(button, Qt::Key_D));
+  EXPECT_FALSE(Release(button, Qt::Key_D)) << "a release runs once";
+  EXPECT_FALSE(Press(button, Qt::Key_Z));
+  EXPECT_FALSE(Release(button, Qt::Key_Z)) << "Z was typed into the window, not pressed as a hot cue";
+  EXPECT_FALSE(Release(button, Qt::Key_K));
   EXPECT_EQ(log_, (CallLog{"RunDeckAction PlayDeckA press", "RunDeckAction PlayDeckA release"}));
+
+  modal.hide();
+  log_.clear();
+  EXPECT_TRUE(Release(List(), Qt::Key_Z)) << "a bound release is eaten in the main window";
+  EXPECT_TRUE(log_.empty()) << "but its press never ran";
+}
+
+// Opens a real modal window in place of the folder chooser and lets go of
+// the keys of Ctrl+Shift+F inside it, Ctrl and Shift first.
+class ChooserTypedInto : public ScriptedDialogs {
+ public:
+  std::function<void(QWidget* field)> whileOpen;
+  std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) override {
+    QDialog chooser(owner);
+    chooser.setWindowModality(Qt::ApplicationModal);
+    auto* field = new KeyRecorder(&chooser);
+    chooser.show();
+    whileOpen(field);
+    return ScriptedDialogs::ChooseFolder(owner, title);
+  }
+};
+
+TEST_F(KeysTest, TheChoosersShortcutLetGoOfOutOfOrderRunsNoRelease) {
+  ChooserTypedInto chooser;
+  ui::SetDialogService(&chooser);
+  Start();
+  bool releasesReachedTheChooser = false;
+  chooser.whileOpen = [&](QWidget* field) {
+    releasesReachedTheChooser = !Release(field, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier) &&
+                                !Release(field, Qt::Key_Shift, Qt::ShiftModifier) &&
+                                !Release(field, Qt::Key_F) && !Press(field, Qt::Key_Z) &&
+                                !Release(field, Qt::Key_Z);
+  };
+  log_.clear();
+  Press(List(), Qt::Key_Control, Qt::ControlModifier);
+  Press(List(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Press(List(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+  EXPECT_EQ(chooser.asked, std::vector<std::string>{"folder Add folder"});
+  EXPECT_TRUE(releasesReachedTheChooser);
+  EXPECT_TRUE(log_.empty()) << "no cue release ran for F";
 }
 
 TEST_F(KeysTest, LosingTheFocusLetsGoAndRegainingItResyncs) {
