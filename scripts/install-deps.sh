@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   portaudio19-dev libasound2-dev libasound2-plugins jackd2
   libsoundtouch-dev libebur128-dev

@@ -10,6 +10,7 @@
 #include "ui/dialog_units.h"
 #include "ui/playlist/playlist_panel.h"
 #include "ui/windows/control_id.h"
+#include "ui/windows/focus_loss.h"
 #include "ui/windows/window_settings.h"
 
 namespace ui::playlist {
@@ -78,7 +79,9 @@ void FindWindow::OnTimer() {
     panel->FindFirst(text);
     ShowMatchTitle(text.size());
   }
-  if (editHadFocus_ && !focused) Destroy();
+  // While the window manager moves or resizes the window, Qt reports no
+  // focus; the focus has not gone to another window.
+  if (editHadFocus_ && !focused && !windows::WindowManagerHoldsFocusOf(this)) Destroy();
 }
 
 void FindWindow::OnCommand(int commandId, Qt::KeyboardModifiers modifiers) {

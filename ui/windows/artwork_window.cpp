@@ -9,6 +9,7 @@
 
 #include "ui/windows/artwork_dialog.h"
 #include "ui/windows/cell_height_font.h"
+#include "ui/windows/focus_loss.h"
 #include "ui/windows/picture_blur.h"
 #include "ui/windows/window_settings.h"
 
@@ -263,10 +264,10 @@ void ArtworkDialog::OnTimer() {
   }
   // The preview lives while it has the focus. It counts as having lost it
   // only after it first had it: the window system activates a new window a
-  // moment after it is shown.
+  // moment after it is shown. Being moved or resized is no loss.
   if (isActiveWindow()) {
     wasActive_ = true;
-  } else if (wasActive_) {
+  } else if (wasActive_ && !WindowManagerHoldsFocusOf(this)) {
     close();
   }
 }

@@ -10,6 +10,7 @@
 #include "playlist/playlist_find.h"
 #include "playlist_test_support.h"
 #include "ui/playlist/find_window.h"
+#include "ui/windows/focus_loss.h"
 
 namespace {
 
@@ -141,6 +142,31 @@ TEST_F(PlaylistFindWindow, EscapeRestoresAndLosingTheFocusKeepsTheMatches) {
   EXPECT_EQ(SelectedTitles(panel_->Rows()), (Names{"Love Song", "Glove"}));
   EXPECT_EQ(Setting("find_wnd_x"), 120);
   EXPECT_EQ(Setting("find_wnd_y"), 80);
+}
+
+// During a window manager's move or resize Qt reports no active window,
+// while the window system's focus stays on the find window.
+TEST_F(PlaylistFindWindow, BeingMovedIsNoLossOfFocus) {
+  bool systemFocusStays = true;
+  ui::windows::SetSystemFocusQuery(
+      [&](const QWidget* window) { return systemFocusStays && window == window_.data(); });
+  Open();
+  Type("ove");
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_TRUE(pltest::RunUntil([&] { return QApplication::focusWidget() == nullptr; }, 2000));
+  window_->move(140, 90);
+  window_->OnTimer();
+  pltest::RunUntil([] { return false; }, 120);
+  ASSERT_FALSE(window_.isNull()) << "the grab is no loss";
+
+  // The grab ends with the focus on another window.
+  systemFocusStays = false;
+  window_->OnTimer();
+  EXPECT_TRUE(pltest::RunUntil([&] { return window_.isNull(); }));
+  ui::windows::SetSystemFocusQuery(nullptr);
+  EXPECT_EQ(SelectedTitles(panel_->Rows()), (Names{"Love Song", "Glove"}));
+  EXPECT_EQ(Setting("find_wnd_x"), 140);
+  EXPECT_EQ(Setting("find_wnd_y"), 90);
 }
 
 TEST_F(PlaylistFindWindow, NoCloseBeforeTheTextBoxHadTheFocus) {
