@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -69,7 +70,27 @@ void PlaylistListView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
+      (event->modifiers() & Qt::ControlModifier)) {
+    // Ctrl would move the focus alone; the row reached is the row to load.
+    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
+                    event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QTableView::keyPressEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+    return;
+  }
   QTableView::keyPressEvent(event);
+}
+
+QModelIndex PlaylistListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if (action != MoveHome && action != MoveEnd) return QTableView::moveCursor(action, modifiers);
+  // A table's Home and End go along the row; a list's go to its ends. The
+  // column stays, so the view does not scroll sideways.
+  const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+  if (rows == 0) return QModelIndex();
+  int column = currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndexAt(0);
+  if (column < 0) column = 0;
+  return model()->index(action == MoveHome ? 0 : rows - 1, column, rootIndex());
 }
 
 void PlaylistListView::wheelEvent(QWheelEvent* event) {

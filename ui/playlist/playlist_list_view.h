@@ -3,6 +3,8 @@
 // model with full-row selection of several rows, a header whose columns can
 // be dragged and resized, dropped files and folders, and dragging the
 // selected rows onto another row. Shift with the wheel does not scroll it.
+// Its keys move by rows, as a list's do: Home and End (Ctrl or not) go to
+// the first and last row and select it, or with Shift the rows up to it.
 #include <QPoint>
 #include <QTableView>
 
@@ -20,6 +22,7 @@ class PlaylistListView : public QTableView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

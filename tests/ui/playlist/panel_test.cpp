@@ -300,6 +300,66 @@ TEST_F(PlaylistPanelTest, ShiftWithTheWheelDoesNotScrollAndTheFocusStaysInSight)
   EXPECT_LT(panel.View()->rowViewportPosition(251), panel.View()->viewport()->height());
 }
 
+// The list's keys move by rows: the row reached has the focus and is
+// selected; with Shift the rows from the clicked one up to it are.
+TEST_F(PlaylistPanelTest, HomeEndAndPageKeysMoveByRows) {
+  Names many;
+  for (int i = 0; i < 60; ++i) many.push_back("row " + std::to_string(i));
+  auto& panel = PanelWith(many);
+  panel.Window()->resize(300, 400);  // narrower than the columns: the view could scroll sideways
+  pltest::RunUntil([&] { return panel.View()->width() <= 300; });
+  panel.View()->LayOutNow();
+  const int pageRows = panel.View()->viewport()->height() / panel.View()->rowHeight(0);
+  ASSERT_GT(pageRows, 6);
+  auto range = [&](int first, int last) {
+    Names names;
+    for (int i = first; i <= last; ++i) names.push_back(many[static_cast<size_t>(i)]);
+    return names;
+  };
+  struct Case {
+    const char* label;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int focused;
+    int firstSelected, lastSelected;
+  };
+  const Case cases[] = {
+      {"Home", Qt::Key_Home, Qt::NoModifier, 0, 0, 0},
+      {"End", Qt::Key_End, Qt::NoModifier, 59, 59, 59},
+      {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 0, 0, 0},
+      {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 59, 59, 59},
+      {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier, 0, 0, 5},
+      {"Shift+End", Qt::Key_End, Qt::ShiftModifier, 59, 5, 59},
+      {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 0, 0, 0},
+  };
+  QScrollBar* sideways = panel.View()->horizontalScrollBar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    panel.View()->scrollToTop();
+    QTest::mouseClick(panel.View()->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(5));
+    ASSERT_EQ(panel.Rows().FocusedRow(), 5);
+    QTest::keyClick(panel.View(), c.key, c.modifiers);
+    EXPECT_EQ(panel.Rows().FocusedRow(), c.focused);
+    EXPECT_EQ(SelectedTitles(panel.Rows()), range(c.firstSelected, c.lastSelected));
+    EXPECT_EQ(sideways->value(), 0);
+  }
+
+  // Page Down goes a page of rows down, and the row it reaches is loaded.
+  panel.View()->scrollToTop();
+  QTest::mouseClick(panel.View()->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  QTest::keyClick(panel.View(), Qt::Key_PageDown);
+  const int reached = panel.Rows().FocusedRow();
+  EXPECT_GE(reached, pageRows - 1);
+  EXPECT_LE(reached, pageRows + 1);
+  EXPECT_EQ(SelectedTitles(panel.Rows()), range(reached, reached));
+  QTest::keyClick(panel.View(), Qt::Key_End, Qt::ControlModifier);
+  PlaylistRows& rows = const_cast<PlaylistRows&>(panel.Rows());
+  rows.SetCell(59, kColumnFilePath, dir_.File("59.flac"));
+  panel.LoadToDeckA();
+  ASSERT_EQ(host_.loads.size(), 1u);
+  EXPECT_EQ(host_.loads[0], std::make_pair(dir_.File("59.flac"), 0));
+}
+
 TEST_F(PlaylistPanelTest, RowActionsNeedTheFocusedRowSelected) {
   const std::string folder = dir_.File("album, with blanks");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
