@@ -165,12 +165,12 @@ int main(int argc, char** argv) {
     const std::string path = folder + "/cover.jpg";
     WriteFile(path, *c.bytes);
     const Figures figures = Measure(path, runs);
-    std::printf("%-34s %9zu %10.2f %12.1f %s\n", c.name, c.bytes->size(), figures.medianMs,
+    std::printf("%-34s %9zu %10.3f %12.1f %s\n", c.name, c.bytes->size(), figures.medianMs,
                 figures.peakGrowthMb, figures.decoded ? "thumbnail" : "refused");
   }
   for (const Case& c : cases) {
     if (!c.searched) continue;
-    std::printf("longest paint wait, 3 tracks beside the %s: %.2f ms\n", c.name,
+    std::printf("longest paint wait, 3 tracks beside the %s: %.3f ms\n", c.name,
                 LongestPaintWaitMs(folder, *c.bytes));
   }
   std::filesystem::remove_all(folder);

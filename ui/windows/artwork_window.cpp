@@ -31,7 +31,7 @@ const QString kTitleLoading = QStringLiteral("Preview artwork | Loading...");
 const QString kTitleDone = QStringLiteral("Preview artwork");
 
 QImage ThumbImage(const ArtworkThumb& thumb) {
-  return QImage(reinterpret_cast<const uchar*>(thumb.picture.data()), kThumbnailSize, kThumbnailSize,
+  return QImage(reinterpret_cast<const uchar*>(thumb.picture->data()), kThumbnailSize, kThumbnailSize,
                 kThumbnailSize * 4, QImage::Format_RGB32);
 }
 

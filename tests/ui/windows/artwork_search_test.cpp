@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "fake_plugins.h"
@@ -112,10 +116,57 @@ TEST(WindowsThumbnailGrid, ScrollingFollowsTheBarsRangeAndPage) {
   EXPECT_EQ(WheelScrollPosition(1200, twoRows), 0);
 }
 
+// The search's cover-file decoder, counted, and held at its start while the
+// gate is shut.
+struct DecodeGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool shut = false;
+  bool decoding = false;
+  int calls = 0;
+
+  void Reset(bool shutNow) {
+    std::lock_guard<std::mutex> hold(lock);
+    shut = shutNow;
+    decoding = false;
+    calls = 0;
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(lock);
+    shut = false;
+    changed.notify_all();
+  }
+  bool WaitForDecoding() {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, std::chrono::seconds(10), [&] { return decoding; });
+  }
+};
+DecodeGate gate;
+
+std::optional<ThumbnailPixels> GatedDecode(const std::string& path, int width, int height,
+                                           const std::atomic<bool>* cancel) {
+  {
+    std::unique_lock<std::mutex> hold(gate.lock);
+    ++gate.calls;
+    gate.decoding = true;
+    gate.changed.notify_all();
+    gate.changed.wait(hold, [] { return !gate.shut; });
+  }
+  return DecodeJpegFileThumbnail(path, width, height, cancel);
+}
+
 class WindowsArtworkSearch : public ::testing::Test {
  protected:
-  void SetUp() override { windowtest::ResetFakePlugins(); }
-  void TearDown() override { EXPECT_EQ(windowtest::LiveFakePictures(), 0); }
+  WindowsArtworkSearch() : search_(nullptr, &GatedDecode) {}
+  void SetUp() override {
+    windowtest::ResetFakePlugins();
+    gate.Reset(false);
+  }
+  void TearDown() override {
+    gate.Open();
+    search_.Stop();
+    EXPECT_EQ(windowtest::LiveFakePictures(), 0);
+  }
 
   void Write(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(testsupport::WriteFileBytes(dir_.File(name), bytes));
@@ -131,7 +182,7 @@ class WindowsArtworkSearch : public ::testing::Test {
     std::vector<uint32_t> colours;
     search_.WithThumbnails([&](const std::vector<std::unique_ptr<ArtworkThumb>>& thumbs) {
       for (const auto& thumb : thumbs) {
-        colours.push_back(thumb->picture[100 * 200 + 100] & 0xFFFFFF);
+        colours.push_back((*thumb->picture)[100 * 200 + 100] & 0xFFFFFF);
         captions_.push_back(thumb->caption);
         rows_.push_back(thumb->rowIndex);
       }
@@ -190,13 +241,59 @@ TEST_F(WindowsArtworkSearch, EmbeddedPicturesAreUsedWhenNothingLiesBesideTheTrac
   EXPECT_EQ(windowtest::FakePictureRequests(), 4);
 }
 
-TEST_F(WindowsArtworkSearch, FilesOfOneFolderEachGetTheCover) {
+TEST_F(WindowsArtworkSearch, FilesOfOneFolderEachGetTheCoverDecodedOnce) {
   Write("cover.jpg", MakeJpeg(40, 40, kBlue));
+  std::filesystem::create_directory(dir_.File("other"));
+  Write("other/front.jpg", MakeJpeg(40, 40, kRed));
+  // The folders' tracks need not stand together.
   const std::vector<uint32_t> colours =
-      SearchColours({dir_.File("1.mp3"), dir_.File("2.mp3"), dir_.File("3.mp3")});
-  EXPECT_EQ(colours.size(), 3u);
-  EXPECT_EQ(captions_, (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3"}));
-  EXPECT_EQ(rows_, (std::vector<int>{10, 11, 12}));
+      SearchColours({dir_.File("1.mp3"), dir_.File("2.mp3"), dir_.File("other/a.mp3"), dir_.File("3.mp3"),
+                     dir_.File("other/b.mp3")});
+  ASSERT_EQ(colours.size(), 5u);
+  EXPECT_TRUE(NearColour(colours[2], kRed));
+  EXPECT_TRUE(NearColour(colours[3], kBlue));
+  EXPECT_EQ(captions_, (std::vector<std::string>{"1.mp3", "2.mp3", "a.mp3", "3.mp3", "b.mp3"}));
+  EXPECT_EQ(rows_, (std::vector<int>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(gate.calls, 2);
+}
+
+TEST_F(WindowsArtworkSearch, AHostileCoverIsRefusedOnceAndTheTracksGoOnToTheirEmbeddedPictures) {
+  Write("cover.jpg", windowtest::DeclareSize(MakeJpeg(8, 8, kRed), 65500, 65500));
+  windowtest::ServePicture(dir_.File("2.flac"), MakeJpeg(50, 50, kGreen));
+  const std::vector<uint32_t> colours =
+      SearchColours({dir_.File("1.flac"), dir_.File("2.flac"), dir_.File("3.flac")});
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_TRUE(NearColour(colours[0], kGreen));
+  EXPECT_EQ(captions_, std::vector<std::string>{"2.flac"});
+  EXPECT_EQ(gate.calls, 1);
+  EXPECT_EQ(windowtest::FakePictureRequests(), 3);
+}
+
+TEST_F(WindowsArtworkSearch, APaintDuringADecodeDoesNotWaitForIt) {
+  Write("cover.jpg", MakeJpeg(40, 40, kBlue));
+  gate.Reset(true);
+  search_.Start({dir_.File("1.mp3"), dir_.File("2.mp3")}, {0, 1});
+  ASSERT_TRUE(gate.WaitForDecoding());
+
+  // The decode stands still until the gate opens; a paint takes the
+  // thumbnail list meanwhile.
+  std::future<size_t> paint = std::async(std::launch::async, [&] {
+    size_t shown = 99;
+    search_.WithThumbnails(
+        [&](const std::vector<std::unique_ptr<ArtworkThumb>>& thumbs) { shown = thumbs.size(); });
+    return shown;
+  });
+  const bool paintedDuringDecode = paint.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  gate.Open();
+  EXPECT_TRUE(paintedDuringDecode);
+  EXPECT_EQ(paint.get(), 0u);
+
+  while (search_.searchedCount() < search_.pathCount())
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  search_.WithThumbnails([&](const std::vector<std::unique_ptr<ArtworkThumb>>& thumbs) {
+    ASSERT_EQ(thumbs.size(), 2u);
+    EXPECT_TRUE(NearColour((*thumbs[1]->picture)[100 * 200 + 100], kBlue));
+  });
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(WindowsSearchThreads, ThumbnailsAreReadWhileTheyAreAddedAndClosingStopsAtAn
     size_t seen = 0;
     while (std::chrono::steady_clock::now() < until && search.searchedCount() < search.pathCount()) {
       search.WithThumbnails([&](const std::vector<std::unique_ptr<ui::windows::ArtworkThumb>>& thumbs) {
-        for (const auto& thumb : thumbs) EXPECT_EQ(thumb->picture.size(), 200u * 200u);
+        for (const auto& thumb : thumbs) EXPECT_EQ(thumb->picture->size(), 200u * 200u);
         seen = thumbs.size();
       });
     }
