@@ -9,6 +9,17 @@ namespace engine {
 
 namespace {
 
+void PutLittleEndian(uint64_t value, int bytes, uint8_t* out) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// floor(w) for |w| < 2^62, without a call into the maths library: the
+// preparation converts every sample of a track through here.
+int64_t Floor(double w) {
+  const int64_t truncated = static_cast<int64_t>(w);
+  return truncated - (static_cast<double>(truncated) > w ? 1 : 0);
+}
+
 // x scaled to a signed integer of the given full scale, rounded half up and
 // clamped (the negative full scale included).
 int64_t ToInteger(double x, double fullScale) {
@@ -16,11 +27,14 @@ int64_t ToInteger(double x, double fullScale) {
   if (std::isnan(v)) return 0;
   if (v <= -fullScale) return static_cast<int64_t>(-fullScale);
   if (v >= fullScale - 1.0) return static_cast<int64_t>(fullScale - 1.0);
-  return static_cast<int64_t>(std::floor(v + 0.5));
+  return Floor(v + 0.5);
 }
 
-void PutLittleEndian(uint64_t value, int bytes, uint8_t* out) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+// One loop per format, so that the format is not looked at per sample.
+template <int kBytes>
+void EncodeIntegers(const double* values, int count, double fullScale, uint8_t* bytes) {
+  for (int i = 0; i < count; ++i, bytes += kBytes)
+    PutLittleEndian(static_cast<uint64_t>(ToInteger(values[i], fullScale)), kBytes, bytes);
 }
 
 uint64_t GetLittleEndian(const uint8_t* in, int bytes) {
@@ -57,33 +71,30 @@ int CacheBitsPerSample(CacheFormat format) {
 void EncodeCacheSamples(const double* values, int count, CacheFormat format, std::vector<uint8_t>* out) {
   const int size = CacheBytesPerSample(format);
   out->resize(count > 0 ? static_cast<size_t>(count) * size : 0);
+  if (count <= 0) return;
   uint8_t* bytes = out->data();
-  for (int i = 0; i < count; ++i, bytes += size) {
-    const double x = values[i];
-    switch (format) {
-      case kCacheInt16:
-        PutLittleEndian(static_cast<uint64_t>(ToInteger(x, 32768.0)), 2, bytes);
-        break;
-      case kCacheInt24:
-        PutLittleEndian(static_cast<uint64_t>(ToInteger(x, 8388608.0)), 3, bytes);
-        break;
-      case kCacheInt32:
-        PutLittleEndian(static_cast<uint64_t>(ToInteger(x, 2147483648.0)), 4, bytes);
-        break;
-      case kCacheFloat32: {
-        const float f = static_cast<float>(x);
+  switch (format) {
+    case kCacheInt16:
+      return EncodeIntegers<2>(values, count, 32768.0, bytes);
+    case kCacheInt24:
+      return EncodeIntegers<3>(values, count, 8388608.0, bytes);
+    case kCacheInt32:
+      return EncodeIntegers<4>(values, count, 2147483648.0, bytes);
+    case kCacheFloat32:
+      for (int i = 0; i < count; ++i, bytes += 4) {
+        const float f = static_cast<float>(values[i]);
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
         PutLittleEndian(bits, 4, bytes);
-        break;
       }
-      case kCacheFloat64: {
+      return;
+    case kCacheFloat64:
+      for (int i = 0; i < count; ++i, bytes += 8) {
         uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
+        std::memcpy(&bits, &values[i], sizeof bits);
         PutLittleEndian(bits, 8, bytes);
-        break;
       }
-    }
+      return;
   }
 }
 

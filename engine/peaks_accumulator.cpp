@@ -12,6 +12,10 @@ namespace {
 // 2^53 frames, where doubles still count whole frames exactly.
 constexpr double kMaxFramesPerBlock = 1e9;
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+
+// Converted to a float first, as the peaks are kept; limited to 1.
+float Magnitude(double x) { return std::min(std::fabs(static_cast<float>(x)), 1.0f); }
+
 }  // namespace
 
 PeaksAccumulator::PeaksAccumulator(int channels, double rate, int blocksPerSecond)
@@ -19,6 +23,18 @@ PeaksAccumulator::PeaksAccumulator(int channels, double rate, int blocksPerSecon
   const double frames = blocksPerSecond > 0 ? rate / blocksPerSecond : 0.0;
   framesPerBlock_ = frames > 0.0 && frames < kMaxFramesPerBlock ? frames : 0.0;
   blockEnd_ = BlockEnd(0);
+}
+
+// Every frame of every track passes through here: the two sums stay in
+// registers and run side by side, each still in frame order.
+void PeaksAccumulator::AddStereo(const double* in, int frames) {
+  float left = sums_[0], right = sums_[1];
+  for (int i = 0; i < frames; ++i, in += 2) {
+    left += Magnitude(in[0]);
+    right += Magnitude(in[1]);
+  }
+  sums_[0] = left;
+  sums_[1] = right;
 }
 
 int64_t PeaksAccumulator::BlockEnd(int64_t block) const {
@@ -48,11 +64,11 @@ void PeaksAccumulator::AddFrames(const double* values, int frames, std::vector<f
     // The frames of this call that fall into the present block.
     const int run = static_cast<int>(std::min<int64_t>(frames - frame, blockEnd_ - framesSeen_));
     const double* in = values + static_cast<size_t>(frame) * channels_;
-    for (int i = 0; i < run; ++i, in += channels_) {
-      for (int c = 0; c < channels_; ++c) {
-        // Converted to a float first, as the peaks are kept.
-        sums_[c] += std::min(std::fabs(static_cast<float>(in[c])), 1.0f);
-      }
+    if (channels_ == 2) {
+      AddStereo(in, run);
+    } else {
+      for (int i = 0; i < run; ++i, in += channels_)
+        for (int c = 0; c < channels_; ++c) sums_[c] += Magnitude(in[c]);
     }
     frame += run;
     framesSeen_ += run;

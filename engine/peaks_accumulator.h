@@ -24,6 +24,7 @@ class PeaksAccumulator {
   // ends); beyond every frame when the rate gives no blocks.
   int64_t BlockEnd(int64_t block) const;
   void CompleteBlock(std::vector<float>* blocks);
+  void AddStereo(const double* in, int frames);
 
   int channels_;
   double framesPerBlock_;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +50,21 @@ constexpr int kMinPairs = 5;
 constexpr int kStageRuns = 3;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Wall time and processor time of one run; on a loaded machine the
+// processor time still tells what the run itself cost.
+struct RunTime {
+  double wall = -1.0;
+  double processor = -1.0;
+};
+
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -83,9 +100,9 @@ std::string FindInPath(const char* name) {
   return "";
 }
 
-// Runs the command with an argument vector (no shell); its wall time in
-// seconds, or a negative value when it did not run or failed.
-double TimeCommand(const std::string& program, const std::vector<std::string>& arguments) {
+// Runs the command with an argument vector (no shell); its wall and
+// processor time in seconds, negative when it did not run or failed.
+RunTime TimeCommand(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -98,11 +115,15 @@ double TimeCommand(const std::string& program, const std::vector<std::string>& a
   pid_t child = 0;
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1.0;
+  RunTime time;
+  if (spawned != 0) return time;
   int status = 0;
-  waitpid(child, &status, 0);
-  const double seconds = Seconds(Clock::now() - start);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return time;
+  time.wall = Seconds(Clock::now() - start);
+  time.processor = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  return time;
 }
 
 // Encoded in a child process, so that the peak memory printed is the
@@ -127,20 +148,23 @@ bool WriteTrack(const std::string& track, double seconds) {
 }
 
 // One preparation into deck A, writing its files anew: the eject first
-// deletes the last run's files. Its wall time, negative when the deck did
-// not get the track.
-double TimePreparation(const std::string& track) {
+// deletes the last run's files. Negative when the deck did not get the
+// track.
+RunTime TimePreparation(const std::string& track) {
   engine::MediaLoader& loader = engine::TheMediaLoader();
   {
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     engine::EjectDeckA();
   }
   const auto start = Clock::now();
+  const double processorStart = ProcessorSeconds();
   loader.Load(track, engine::kDeckA);
   loader.RunPendingJob();
-  const double seconds = Seconds(Clock::now() - start);
+  RunTime time;
+  time.wall = Seconds(Clock::now() - start);
+  time.processor = ProcessorSeconds() - processorStart;
   std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
-  return engine::DeckAt(engine::kDeckA)->loaded ? seconds : -1.0;
+  return engine::DeckAt(engine::kDeckA)->loaded ? time : RunTime{};
 }
 
 void PrintStages(const bench::StageSeconds& stages, double preparation) {
@@ -214,15 +238,18 @@ int main(int argc, char** argv) {
 
   // A warm-up pair that is not counted: the first runs pay for the page
   // cache and the lazily built filters.
-  bool failed = TimePreparation(track) < 0.0 || TimeCommand(ffmpeg, command) < 0.0;
-  std::vector<double> prepared, decoded;
+  bool failed = TimePreparation(track).wall < 0.0 || TimeCommand(ffmpeg, command).wall < 0.0;
+  std::vector<double> prepared, decoded, preparedProcessor, decodedProcessor;
   for (int pair = 0; pair < pairs && !failed; ++pair) {
-    const double ours = TimePreparation(track);
-    const double theirs = TimeCommand(ffmpeg, command);
-    failed = ours < 0.0 || theirs < 0.0;
-    prepared.push_back(ours);
-    decoded.push_back(theirs);
-    std::printf("pair %d: preparation %.3f s, ffmpeg %.3f s\n", pair + 1, ours, theirs);
+    const RunTime ours = TimePreparation(track);
+    const RunTime theirs = TimeCommand(ffmpeg, command);
+    failed = ours.wall < 0.0 || theirs.wall < 0.0;
+    prepared.push_back(ours.wall);
+    decoded.push_back(theirs.wall);
+    preparedProcessor.push_back(ours.processor);
+    decodedProcessor.push_back(theirs.processor);
+    std::printf("pair %d: preparation %.3f s (processor %.3f s), ffmpeg %.3f s (processor %.3f s)\n",
+                pair + 1, ours.wall, ours.processor, theirs.wall, theirs.processor);
   }
   if (failed) {
     std::fprintf(stderr, "a run failed (the deck did not get the track, or ffmpeg did not run)\n");
@@ -230,9 +257,11 @@ int main(int argc, char** argv) {
   }
   const double ours = Median(prepared);
   const double theirs = Median(decoded);
-  std::printf("preparation median of %d: %.3f s = %.0f x real time\n", pairs, ours, audioSeconds / ours);
-  std::printf("ffmpeg median of %d: %.3f s\n", pairs, theirs);
-  std::printf("ratio of medians preparation / ffmpeg: %.2f (aim: 1.5 or less)\n", ours / theirs);
+  std::printf("preparation median of %d: %.3f s = %.0f x real time (processor %.3f s)\n", pairs, ours,
+              audioSeconds / ours, Median(preparedProcessor));
+  std::printf("ffmpeg median of %d: %.3f s (processor %.3f s)\n", pairs, theirs, Median(decodedProcessor));
+  std::printf("ratio of medians preparation / ffmpeg: %.2f (aim: 1.5 or less); of processor times %.2f\n",
+              ours / theirs, Median(preparedProcessor) / Median(decodedProcessor));
   std::printf("integrated loudness %.2f LUFS, gain %.2f dB\n", loader.loudness().figures().integrated,
               loader.loudness().figures().gainDb);
   std::printf("peak memory: %.1f MB (%.1f MB before the preparation)\n", PeakMegabytes(), peakBefore);

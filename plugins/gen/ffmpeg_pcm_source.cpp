@@ -14,6 +14,21 @@ namespace {
 // to any stream's time base, still well inside 64 bits.
 constexpr double kMaxSeekSeconds = 1e9;
 
+// Samples of these formats hold no more precision than a 32-bit float.
+bool FitsFloat(int format) {
+  switch (static_cast<AVSampleFormat>(format)) {
+    case AV_SAMPLE_FMT_U8:
+    case AV_SAMPLE_FMT_U8P:
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S16P:
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_FLTP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool RatesEqual(double a, double b) {
   return std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * DBL_EPSILON;
 }
@@ -107,7 +122,8 @@ void FfmpegPcmSource::QueueFrame(const AVFrame* frame) {
     queue_.insert(queue_.end(), converted_.begin(), converted_.end());
     return;
   }
-  if (!resampler_.Configure(inputRate, outputRate_, resamplerChoice_, &queue_)) return;
+  if (!resampler_.Configure(inputRate, outputRate_, resamplerChoice_, FitsFloat(frame->format), &queue_))
+    return;
   resampler_.Process(converted_.data(), static_cast<int>(converted_.size() / 2), &queue_);
 }
 

@@ -58,17 +58,18 @@ void RateConverter::Reset() {
   nextTime_ = 0.0;
 }
 
-bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice choice,
+bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice choice, bool inputFitsFloat,
                               std::vector<double>* drainInto) {
   int in = RateAsInt(inRate);
   int out = RateAsInt(outRate);
   if (configured_ && in == inRate_ && out == outRate_ && choice.linear == choice_.linear &&
-      choice.sincTaps == choice_.sincTaps)
+      choice.sincTaps == choice_.sincTaps && inputFitsFloat == inputFitsFloat_)
     return true;
   Drain(drainInto);
   inRate_ = in;
   outRate_ = out;
   choice_ = choice;
+  inputFitsFloat_ = inputFitsFloat;
   if (choice.linear) {
     step_ = static_cast<double>(in) / out;
     lowPass_ = LowPassFilter();
@@ -82,6 +83,8 @@ bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice cho
     return false;
   av_opt_set_int(swr_, "filter_size", choice.sincTaps, 0);
   av_opt_set_int(swr_, "phase_shift", PhaseShiftFor(choice.sincTaps), 0);
+  av_opt_set_sample_fmt(swr_, "internal_sample_fmt", inputFitsFloat ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_DBLP,
+                        0);
   if (swr_init(swr_) < 0) {
     swr_free(&swr_);
     return false;

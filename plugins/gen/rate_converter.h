@@ -27,10 +27,15 @@ class RateConverter {
   RateConverter(const RateConverter&) = delete;
   RateConverter& operator=(const RateConverter&) = delete;
 
-  // Rates in Hz (values below 1 count as 1). Keeps the filter state while the
-  // rates and the choice stay the same; otherwise first drains what the old
-  // configuration still holds into drainInto and starts afresh.
-  bool Configure(double inRate, double outRate, ResamplerChoice choice, std::vector<double>* drainInto);
+  // Rates in Hz (values below 1 count as 1). inputFitsFloat says that the
+  // input carries no more precision than a 32-bit float (it was decoded from
+  // 16-bit or float samples): the sinc filter then runs in float, whose
+  // output is no worse than that of double arithmetic and costs half as much.
+  // Keeps the filter state while the rates, the choice and the precision
+  // stay the same; otherwise first drains what the old configuration still
+  // holds into drainInto and starts afresh.
+  bool Configure(double inRate, double outRate, ResamplerChoice choice, bool inputFitsFloat,
+                 std::vector<double>* drainInto);
   bool IsConfigured() const { return configured_; }
 
   // Appends the output for frames input frames to out.
@@ -48,6 +53,7 @@ class RateConverter {
   int inRate_ = 0;
   int outRate_ = 0;
   ResamplerChoice choice_;
+  bool inputFitsFloat_ = false;
   SwrContext* swr_ = nullptr;
 
   // Linear interpolation: the input time of the next output frame, in input
