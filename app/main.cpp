@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/settings_location.h"
+#include "platform/file_replacement.h"
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   program::SetSettingsFolder(settingsFolder);
+  // What a run killed in the middle of writing a setting left behind.
+  platform::RemoveStaleReplacementFiles(settingsFolder);
   program::SetSettingsFilePath(settingsFolder + "bransomelle" + ".ini");
   auto settings = std::make_unique<IniFile>(program::SettingsFilePath());
   program::SetSettings(settings.get());

@@ -1,34 +1,56 @@
 #include "playlist/playlist_file.h"
 
-#include <cstdio>
+#include <cstring>
 
-#include "platform/paths.h"
+#include "platform/file_replacement.h"
 #include "playlist/playlist_text.h"
 
 namespace playlist {
 
-std::string PlaylistSaveTemporaryPath(const std::string& path) { return path + ".tmp"; }
+namespace {
 
-bool SavePlaylist(const PlaylistRows& rows, const std::string& path) {
-  return SavePlaylist(rows, path, CreateTextFileOutput);
+// The replacement's temporary file as the line context's output.
+class ReplacementOutput final : public TextFileOutput {
+ public:
+  explicit ReplacementOutput(platform::FileReplacement& file) : file_(file) {}
+  int Write(const void* data, int length) override {
+    return length > 0 && file_.Write(data, static_cast<size_t>(length)) ? length : 0;
+  }
+  bool Close() override { return file_.Flush(); }
+
+ private:
+  platform::FileReplacement& file_;
+};
+
+bool Failed(const platform::FileReplacement& file, std::string* failureReason) {
+  if (failureReason) {
+    const int error = file.ErrorNumber();
+    char text[256];
+    // strerror_r: other threads may be describing errors of their own.
+    *failureReason = error ? strerror_r(error, text, sizeof text) : "The file could not be written.";
+  }
+  return false;
 }
 
-bool SavePlaylist(const PlaylistRows& rows, const std::string& path, const TextFileOutputFactory& openOutput) {
-  const std::string temporary = PlaylistSaveTemporaryPath(path);
-  auto output = openOutput(temporary);
-  if (!output) return false;
+}  // namespace
+
+bool SavePlaylist(const PlaylistRows& rows, const std::string& path, std::string* failureReason) {
+  return SavePlaylist(rows, path, failureReason, nullptr);
+}
+
+bool SavePlaylist(const PlaylistRows& rows, const std::string& path, std::string* failureReason,
+                  const TextFileOutputWrapper& wrapOutput) {
+  platform::FileReplacement file(path);
+  if (!file.IsOpen()) return Failed(file, failureReason);
+  std::unique_ptr<TextFileOutput> output = std::make_unique<ReplacementOutput>(file);
+  if (wrapOutput) output = wrapOutput(std::move(output));
   bool written;
   {
     FileTextLineContext context(std::move(output));
     WritePlaylistText(context, rows, RowsToWrite::kAll);
     written = context.Finish();
   }
-  // rename() replaces the old file in one step: a reader sees the old text or
-  // the new one, and a save that stopped half way leaves the old one.
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    platform::RemoveFile(temporary);
-    return false;
-  }
+  if (!written || !file.Commit()) return Failed(file, failureReason);
   return true;
 }
 

@@ -10,22 +10,23 @@
 
 namespace playlist {
 
-using TextFileOutputFactory = std::function<std::unique_ptr<TextFileOutput>(const std::string& path)>;
+// Puts an output of the test's own in front of the file's.
+using TextFileOutputWrapper =
+    std::function<std::unique_ptr<TextFileOutput>(std::unique_ptr<TextFileOutput> file)>;
 
-// Writes every row to the file at path, replacing it. The text goes to a
-// temporary file beside it, which is renamed over the old file only when every
-// write and the close succeeded: a failed save returns false and leaves the old
-// file whole.
-bool SavePlaylist(const PlaylistRows& rows, const std::string& path);
-// The same, writing through the outputs that openOutput makes.
-bool SavePlaylist(const PlaylistRows& rows, const std::string& path, const TextFileOutputFactory& openOutput);
+// Writes every row to the file at path, replacing it in one step (see
+// platform/file_replacement.h): the text is synced to disk before it takes
+// the file's name, so a failed save, or a kill part-way, leaves the old file
+// whole. False when the save failed, with the reason in *failureReason when
+// given.
+bool SavePlaylist(const PlaylistRows& rows, const std::string& path, std::string* failureReason = nullptr);
+// The same, writing through what wrapOutput makes of the file's output.
+bool SavePlaylist(const PlaylistRows& rows, const std::string& path, std::string* failureReason,
+                  const TextFileOutputWrapper& wrapOutput);
 
 // Appends the rows of the file at path and renumbers every row. 1 when a header
 // with an accepted version was read, 0 otherwise (also when the file cannot be
 // opened, and then nothing changes).
 int LoadPlaylist(PlaylistRows& rows, const std::string& path);
-
-// The name of the temporary file a save of path writes first.
-std::string PlaylistSaveTemporaryPath(const std::string& path);
 
 }  // namespace playlist

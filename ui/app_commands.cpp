@@ -80,7 +80,12 @@ void SavePlaylist(App& app) {
   request.filters = SavePlaylistFilters();
   request.defaultExtension = "bpl";
   std::optional<std::string> path = Dialogs().ChooseSaveFile(app.mainWindow, request);
-  if (path && app.playlistPanel) app.playlistPanel->SavePlaylist(*path);
+  if (!path || !app.playlistPanel) return;
+  std::string reason;
+  // The previous file stays whole; the user must know the new one is not there.
+  if (!app.playlistPanel->SavePlaylist(*path, &reason))
+    platform::ShowMessage("Bransomelle was unable to save:\n" + *path + "\n\n" + reason, "Bransomelle error",
+                          platform::MessageButtons::Ok, app.mainWindow.data());
 }
 
 void OpenPreferences(App& app) {

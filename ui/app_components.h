@@ -26,7 +26,8 @@ class PlaylistPanelInterface {
   virtual QWidget* ListControl() = 0;
   // A command of the panel's row menu (preview artwork, properties).
   virtual void OnCommand(int commandId) = 0;
-  virtual bool SavePlaylist(const std::string& path) = 0;
+  // False when the save failed, the reason in *failureReason.
+  virtual bool SavePlaylist(const std::string& path, std::string* failureReason) = 0;
   virtual void CutSelected() = 0;
   virtual void CopySelected() = 0;
   virtual void PasteClipboard() = 0;

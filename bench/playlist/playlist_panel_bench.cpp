@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
                 Milliseconds([&] { panel.RemoveDuplicateEntries(); }));
     const std::string playlistPath = root + "/bench.bpl";
     std::printf("save playlist:                 %.1f ms\n",
-                Milliseconds([&] { panel.SavePlaylist(playlistPath); }));
+                Milliseconds([&] { panel.SavePlaylist(playlistPath, nullptr); }));
     panel.Clear();
     std::printf("load playlist:                 %.1f ms\n",
                 Milliseconds([&] { panel.LoadPlaylist(playlistPath); }));

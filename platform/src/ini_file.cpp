@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
+
 namespace platform {
 namespace {
 
@@ -41,19 +43,42 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-bool ReadWholeFile(const std::string& path, std::string* contents) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+const IniFileReadCalls& SystemReadCalls() {
+  static const IniFileReadCalls calls = {
+      [](const char* path, int flags) { return ::open(path, flags); },
+      [](int fd, void* buffer, size_t bytes) { return ::read(fd, buffer, bytes); },
+  };
+  return calls;
+}
+
+std::atomic<const IniFileReadCalls*> g_readCalls{nullptr};
+
+const IniFileReadCalls& ReadCalls() {
+  const IniFileReadCalls* calls = g_readCalls.load();
+  return calls ? *calls : SystemReadCalls();
+}
+
+enum class FileRead { kRead, kMissing, kFailed };
+
+// A file that is not there reads as empty; one that is there but cannot be
+// opened or read to its end is an error, never a shorter text.
+FileRead ReadWholeFile(const std::string& path, std::string* contents) {
   contents->clear();
+  const IniFileReadCalls& calls = ReadCalls();
+  int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
   char chunk[8192];
+  FileRead result = FileRead::kRead;
   for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    ssize_t got = calls.read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) result = FileRead::kFailed;
     if (got <= 0) break;
     contents->append(chunk, static_cast<size_t>(got));
   }
   ::close(fd);
-  return true;
+  if (result == FileRead::kFailed) contents->clear();
+  return result;
 }
 
 std::vector<std::string> SplitLines(const std::string& contents) {
@@ -103,44 +128,6 @@ bool FindValue(const std::string& contents, const char* section, const char* key
   return false;
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t put = ::write(fd, data.data() + done, data.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// Replaces the file with contents through a temporary in the same folder.
-bool ReplaceFile(const std::string& path, const std::string& contents) {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string IniReadString(const std::string& path, const char* section, const char* key,
@@ -149,7 +136,7 @@ std::string IniReadString(const std::string& path, const char* section, const ch
   if (!section || !key) return fallback;
   std::string contents, value;
   std::lock_guard<std::mutex> guard(IniLock());
-  if (!ReadWholeFile(path, &contents)) return fallback;
+  if (ReadWholeFile(path, &contents) != FileRead::kRead) return fallback;
   return FindValue(contents, section, key, &value) ? value : fallback;
 }
 
@@ -175,7 +162,8 @@ bool IniWriteString(const std::string& path, const char* section, const char* ke
   std::string text = value ? value : "";
   std::lock_guard<std::mutex> guard(IniLock());
   std::string contents;
-  ReadWholeFile(path, &contents);
+  // Writing over a file that could not be read would lose every other key.
+  if (ReadWholeFile(path, &contents) == FileRead::kFailed) return false;
   std::vector<std::string> lines = SplitLines(contents);
 
   const std::string newLine = std::string(key) + "=" + text;
@@ -210,8 +198,11 @@ bool IniWriteString(const std::string& path, const char* section, const char* ke
   }
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
-  return ReplaceFile(path, out);
+  FileReplacement replacement(path);
+  return replacement.Write(out.data(), out.size()) && replacement.Commit();
 }
+
+void SetIniFileReadCalls(const IniFileReadCalls* calls) { g_readCalls.store(calls); }
 
 }  // namespace platform
 

@@ -1,8 +1,12 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +84,101 @@ TEST(IniFile, WriteIntoAMissingFolderFailsAndLeavesNothing) {
   IniFile ini(dir.File("missing/s.ini"));
   EXPECT_FALSE(ini.WriteIniInt("k", 1, "s"));
   EXPECT_EQ(ini.ReadInt("s", "k", 5), 5);
+}
+
+// Injected read calls: open fails, or the read fails after a number of
+// successful chunks.
+int g_openError = 0;
+int g_chunksBeforeError = -1;
+int g_readError = EIO;
+
+int InjectedOpen(const char* path, int flags) {
+  if (g_openError) {
+    errno = g_openError;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+
+ssize_t InjectedRead(int fd, void* buffer, size_t bytes) {
+  if (g_chunksBeforeError == 0) {
+    errno = g_readError;
+    return -1;
+  }
+  if (g_chunksBeforeError > 0) --g_chunksBeforeError;
+  return ::read(fd, buffer, bytes);
+}
+
+const platform::IniFileReadCalls kInjectedCalls = {InjectedOpen, InjectedRead};
+
+TEST(IniFile, FileThatCannotBeReadWholeIsNeverWrittenOver) {
+  struct Case {
+    const char* what;
+    int openError;
+    int chunksBeforeError;
+  };
+  const Case cases[] = {
+      {"open refused", EACCES, -1},
+      {"I/O error at the first read", 0, 0},
+      {"I/O error part-way", 0, 1},
+  };
+  // The first 8 KB chunk holds seek_step; main_wnd_x lies beyond it.
+  const std::string original =
+      "[preferences]\nseek_step=9\n; " + std::string(9000, 'x') + "\n[bransomelle]\nmain_wnd_x=100\n";
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("bransomelle.ini");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, original));
+    IniFile ini(path);
+    g_openError = c.openError;
+    platform::SetIniFileReadCalls(&kInjectedCalls);
+    g_chunksBeforeError = c.chunksBeforeError;
+    const bool written = ini.WriteIniInt("main_wnd_y", 5, "bransomelle");
+    g_chunksBeforeError = c.chunksBeforeError;
+    const int seekStep = ini.ReadInt("preferences", "seek_step", -1);
+    g_chunksBeforeError = c.chunksBeforeError;
+    const int x = ini.ReadInt("bransomelle", "main_wnd_x", -1);
+    platform::SetIniFileReadCalls(nullptr);
+    EXPECT_FALSE(written) << c.what;
+    EXPECT_EQ(seekStep, -1) << c.what;  // a part of the file is not the file
+    EXPECT_EQ(x, -1) << c.what;
+    EXPECT_EQ(testsupport::ReadFileBytes(path), original) << c.what;
+    EXPECT_EQ(ini.ReadInt("bransomelle", "main_wnd_x", -1), 100) << c.what;
+  }
+
+  // The same without injection: a folder in the file's place, and (for a
+  // user the permissions bind) a file without read permission.
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("folder.ini").c_str(), 0755), 0);
+  EXPECT_FALSE(IniFile(dir.File("folder.ini")).WriteIniInt("k", 1, "s"));
+  if (::geteuid() != 0) {
+    const std::string path = dir.File("locked.ini");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, original));
+    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    EXPECT_FALSE(IniFile(path).WriteIniInt("k", 1, "s"));
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), original);
+  }
+}
+
+TEST(IniFile, ReplacedFileKeepsItsMode) {
+  testsupport::TempDir dir;
+  for (mode_t mode : {0600, 0640, 0664}) {
+    const std::string path = dir.File("m" + std::to_string(mode) + ".ini");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "[s]\nk=1\n"));
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(IniFile(path).WriteIniInt("k", 2, "s"));
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+  // A new file gets the usual mode, less the umask.
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(IniFile(dir.File("new.ini")).WriteIniInt("k", 1, "s"));
+  ::umask(mask);
+  struct stat info;
+  ASSERT_EQ(::stat(dir.File("new.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 // Many threads writing their own keys and reading everyone's: a key once

@@ -12,7 +12,8 @@ namespace playlist::testing {
 
 class FailingTextOutput final : public TextFileOutput {
  public:
-  FailingTextOutput(std::unique_ptr<TextFileOutput> real, long long bytesBeforeFailure, bool closeFails = false)
+  FailingTextOutput(std::unique_ptr<TextFileOutput> real, long long bytesBeforeFailure,
+                    bool closeFails = false)
       : real_(std::move(real)), budget_(bytesBeforeFailure), closeFails_(closeFails) {}
 
   int Write(const void* data, int length) override {
@@ -33,6 +34,13 @@ inline auto FailingOutputOpener(long long bytesBeforeFailure, bool closeFails = 
   return [=](const std::string& path) -> std::unique_ptr<TextFileOutput> {
     auto real = CreateTextFileOutput(path);
     if (!real) return nullptr;
+    return std::make_unique<FailingTextOutput>(std::move(real), bytesBeforeFailure, closeFails);
+  };
+}
+
+// Wraps the output a save writes through.
+inline auto FailingOutputWrapper(long long bytesBeforeFailure, bool closeFails = false) {
+  return [=](std::unique_ptr<TextFileOutput> real) -> std::unique_ptr<TextFileOutput> {
     return std::make_unique<FailingTextOutput>(std::move(real), bytesBeforeFailure, closeFails);
   };
 }

@@ -1,7 +1,9 @@
 #include "playlist/playlist_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -45,6 +47,15 @@ std::string LoadText(PlaylistRows& rows, const std::string& text, int* result = 
   return path;
 }
 
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<platform::FolderEntry> entries;
+  platform::ListFolder(folder, &entries);
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 constexpr char kHeader[] = "<BRANSOMELLE_PLAYLIST 0.3\r\n";
 
 TEST(PlaylistFile, WritesTheFormatExactly) {
@@ -63,7 +74,7 @@ TEST(PlaylistFile, WritesTheFormatExactly) {
       "  >\r\n"
       ">\r\n";
   EXPECT_EQ(ReadFileBytes(path), expected);
-  EXPECT_FALSE(platform::IsRegularFile(PlaylistSaveTemporaryPath(path)));
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"one.bpl"}));
 }
 
 TEST(PlaylistFile, CellsRoundTrip) {
@@ -213,15 +224,16 @@ TEST(PlaylistFile, MalformedBlocksTouchNoOtherRow) {
   PlaylistRows rows;
   AddTrack(rows, "/kept");
   int result = 0;
-  LoadText(rows,
-           std::string(kHeader) +
-               "TYPE before-any-item\nTITLE stray\n"
-               "<PLAYLIST_ITEM 0\nTITLE no type line\nFILEPATH /lost\n>\n"
-               "<PLAYLIST_ITEM 1\nTITLE before type\nTYPE MP3\nFILEPATH /one\nUNKNOWN key\n\"\" TITLE\nARTIST\n>\n"
-               "FILEPATH /after-close\nTYPE after-close\n"
-               "<PLAYLIST_ITEM 2\nTYPE first\nTYPE second\nFILEPATH /second\n>\n"
-               "<PLAYLIST_ITEM 3\nTYPE WAV\n<NESTED\nTITLE nested\n>\nCOMMENT \"still in item\"\n>\n>\n",
-           &result);
+  LoadText(
+      rows,
+      std::string(kHeader) +
+          "TYPE before-any-item\nTITLE stray\n"
+          "<PLAYLIST_ITEM 0\nTITLE no type line\nFILEPATH /lost\n>\n"
+          "<PLAYLIST_ITEM 1\nTITLE before type\nTYPE MP3\nFILEPATH /one\nUNKNOWN key\n\"\" TITLE\nARTIST\n>\n"
+          "FILEPATH /after-close\nTYPE after-close\n"
+          "<PLAYLIST_ITEM 2\nTYPE first\nTYPE second\nFILEPATH /second\n>\n"
+          "<PLAYLIST_ITEM 3\nTYPE WAV\n<NESTED\nTITLE nested\n>\nCOMMENT \"still in item\"\n>\n>\n",
+      &result);
   EXPECT_EQ(result, 1);
   ASSERT_EQ(rows.RowCount(), 5);
   EXPECT_EQ(rows.Cell(0, kColumnFilePath), "/kept");
@@ -257,19 +269,54 @@ TEST(PlaylistFile, FailedSaveLeavesTheOldFileWhole) {
 
   PlaylistRows bigger;
   for (int i = 0; i < 200; ++i) AddTrack(bigger, "/new" + std::to_string(i));
+  std::string reason;
   for (long long budget : {0LL, 10LL, 5000LL, 40000LL}) {
-    EXPECT_FALSE(SavePlaylist(bigger, path, testing::FailingOutputOpener(budget))) << budget;
+    EXPECT_FALSE(SavePlaylist(bigger, path, &reason, testing::FailingOutputWrapper(budget))) << budget;
+    EXPECT_EQ(reason, "The file could not be written.");
     EXPECT_EQ(ReadFileBytes(path), before) << budget;
-    EXPECT_FALSE(platform::IsRegularFile(PlaylistSaveTemporaryPath(path))) << budget;
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"list.bpl"})) << budget;
   }
-  EXPECT_FALSE(SavePlaylist(bigger, path, testing::FailingOutputOpener(1LL << 40, /*closeFails=*/true)));
+  EXPECT_FALSE(
+      SavePlaylist(bigger, path, &reason, testing::FailingOutputWrapper(1LL << 40, /*closeFails=*/true)));
   EXPECT_EQ(ReadFileBytes(path), before);
 
-  EXPECT_FALSE(SavePlaylist(bigger, dir.File("no/such/folder/list.bpl")));
+  EXPECT_FALSE(SavePlaylist(bigger, dir.File("no/such/folder/list.bpl"), &reason));
+  EXPECT_EQ(reason, "No such file or directory");
   // A folder in the way of the rename.
   ASSERT_TRUE(platform::MakeFolders(dir.File("folder.bpl")));
-  EXPECT_FALSE(SavePlaylist(bigger, dir.File("folder.bpl")));
-  EXPECT_FALSE(platform::IsRegularFile(PlaylistSaveTemporaryPath(dir.File("folder.bpl"))));
+  EXPECT_FALSE(SavePlaylist(bigger, dir.File("folder.bpl"), &reason));
+  EXPECT_EQ(reason, "Is a directory");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"folder.bpl", "list.bpl"}));
+}
+
+// The names a user may give a playlist: the longest a file system takes
+// (255 bytes) and one whose "<name>.tmp" is a file of the user's own.
+TEST(PlaylistFile, SavesUnderAnyValidNameAndLeavesTheUsersFilesAlone) {
+  TempDir dir;
+  PlaylistRows rows;
+  AddTrack(rows, "/a.flac");
+  for (size_t length : {251u, 252u, 255u}) {
+    const std::string path = dir.File(std::string(length - 4, 'n') + ".bpl");
+    ASSERT_TRUE(SavePlaylist(rows, path)) << length;
+    PlaylistRows loaded;
+    EXPECT_EQ(LoadPlaylist(loaded, path), 1);
+    EXPECT_EQ(loaded.Cell(0, kColumnFilePath), "/a.flac");
+  }
+  ASSERT_TRUE(WriteFileBytes(dir.File("mine.bpl.tmp"), "user's own"));
+  ASSERT_TRUE(SavePlaylist(rows, dir.File("mine.bpl")));
+  EXPECT_EQ(ReadFileBytes(dir.File("mine.bpl.tmp")), "user's own");
+  EXPECT_EQ(FolderNames(dir.path()).size(), 5u);
+}
+
+TEST(PlaylistFile, SavedFileKeepsTheModeOfTheOneItReplaces) {
+  TempDir dir;
+  const std::string path = dir.File("private.bpl");
+  ASSERT_TRUE(WriteFileBytes(path, "old"));
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(SavePlaylist(PlaylistRows(), path));
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 // glibc builds a locale from its sources into a folder of the test's own, so

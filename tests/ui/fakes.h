@@ -89,10 +89,13 @@ class FakePlaylist : public ui::PlaylistPanelInterface {
   QWidget* ListControl() override { return list_; }
   KeyRecorder* list() { return list_; }
   void OnCommand(int commandId) override { Log("OnCommand " + std::to_string(commandId)); }
-  bool SavePlaylist(const std::string& path) override {
+  bool SavePlaylist(const std::string& path, std::string* failureReason) override {
     Log("SavePlaylist " + path);
-    return true;
+    if (saveFailure.empty()) return true;
+    *failureReason = saveFailure;
+    return false;
   }
+  std::string saveFailure;  // when set, saves fail for this reason
   void CutSelected() override { Log("CutSelected"); }
   void CopySelected() override { Log("CopySelected"); }
   void PasteClipboard() override { Log("PasteClipboard"); }

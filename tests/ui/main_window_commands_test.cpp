@@ -99,6 +99,15 @@ TEST_F(MainWindowTest, SavePlaylistAsksForAName) {
   dialogs_.saveFile = "/home/u/set.bpl";
   app_->OnCommand(cmd::kSavePlaylist);
   EXPECT_EQ(log_, CallLog{"playlist SavePlaylist /home/u/set.bpl"});
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // A failed save is told, with the file and the reason, over the main window.
+  playlist_->saveFailure = "Permission denied";
+  app_->OnCommand(cmd::kSavePlaylist);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, "Bransomelle was unable to save:\n/home/u/set.bpl\n\nPermission denied");
+  EXPECT_EQ(messages_.shown[0].caption, "Bransomelle error");
+  EXPECT_EQ(messages_.shown[0].owner, static_cast<void*>(app_->mainWindow.data()));
 }
 
 TEST_F(MainWindowTest, HelpCommands) {

@@ -56,7 +56,7 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   QWidget* Window() override;
   QWidget* ListControl() override;
   void OnCommand(int commandId) override;
-  bool SavePlaylist(const std::string& path) override;
+  bool SavePlaylist(const std::string& path, std::string* failureReason) override;
   void CutSelected() override;
   void CopySelected() override;
   void PasteClipboard() override;

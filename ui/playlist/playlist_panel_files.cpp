@@ -40,7 +40,9 @@ int PlaylistPanel::LoadPlaylist(const std::string& path) {
   return accepted;
 }
 
-bool PlaylistPanel::SavePlaylist(const std::string& path) { return ::playlist::SavePlaylist(rows_, path); }
+bool PlaylistPanel::SavePlaylist(const std::string& path, std::string* failureReason) {
+  return ::playlist::SavePlaylist(rows_, path, failureReason);
+}
 
 void PlaylistPanel::AddFile(const std::string& path) {
   std::optional<::playlist::RowCells> cells = ::playlist::ReadRowCells(path);

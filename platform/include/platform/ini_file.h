@@ -6,7 +6,12 @@
 // written by one part of the program is seen at the next read everywhere).
 // One process-wide lock covers every read and write, and every write replaces
 // the file atomically (temporary file in the same folder, flush, rename), so
-// a reader never sees half a file and a crash never loses the settings.
+// a reader never sees half a file and a crash never loses the settings. A
+// file that exists but cannot be opened or read to its end reads as missing
+// (every key its default) and is never written over.
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -19,8 +24,19 @@ std::string IniReadString(const std::string& path, const char* section, const ch
 // value without leading digits gives 0.
 int IniReadInt(const std::string& path, const char* section, const char* key, int defaultValue);
 // Writes the key's text, creating the file, section or key as needed; other
-// lines are kept as they are. False when the file could not be replaced.
+// lines are kept as they are. False, with the file left as it was, when the
+// file exists but cannot be read whole, or cannot be replaced. The replaced
+// file keeps its mode.
 bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value);
+
+// The calls the settings code reads files with, so that tests can make a
+// file fail to open or fail part-way. Null restores the system's. The calls
+// report failures through errno, as the system's do.
+struct IniFileReadCalls {
+  int (*open)(const char* path, int flags);
+  ssize_t (*read)(int fd, void* buffer, size_t bytes);
+};
+void SetIniFileReadCalls(const IniFileReadCalls* calls);
 
 }  // namespace platform
 
