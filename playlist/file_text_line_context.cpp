@@ -29,7 +29,8 @@ class PlatformFileOutput final : public TextFileOutput {
 
 class PlatformFileInput final : public TextFileInput {
  public:
-  explicit PlatformFileInput(const std::string& path) : reader_(path, kReaderPlainMode, kReaderBufferBytes, 1) {}
+  explicit PlatformFileInput(const std::string& path)
+      : reader_(path, kReaderPlainMode, kReaderBufferBytes, 1) {}
   bool IsOpen() const { return reader_.IsOpen(); }
   int Read(void* buffer, int length) override { return reader_.Read(buffer, length); }
 
@@ -53,7 +54,8 @@ std::unique_ptr<TextFileInput> OpenTextFileInput(const std::string& path) {
 
 FileTextLineContext::FileTextLineContext(std::unique_ptr<TextFileInput> input) : input_(std::move(input)) {}
 
-FileTextLineContext::FileTextLineContext(std::unique_ptr<TextFileOutput> output) : output_(std::move(output)) {}
+FileTextLineContext::FileTextLineContext(std::unique_ptr<TextFileOutput> output)
+    : output_(std::move(output)) {}
 
 FileTextLineContext::~FileTextLineContext() { Finish(); }
 
@@ -144,6 +146,43 @@ int FileTextLineContext::ReadLine(char* buffer, int size) {
   if (length > 0 && buffer[length - 1] == '\r') --length;
   buffer[length] = '\0';
   if (isRest) lastLinePiece_ |= kLineRest;
+  return 0;
+}
+
+bool FileTextLineContext::SkipLineSpace() {
+  int c;
+  while ((c = Peek()) >= 0 && (IsBlank(c) || c == '\r' || c == '\n')) ++readPosition_;
+  return c >= 0;
+}
+
+int FileTextLineContext::ReadLongLine(std::string& line, size_t maxBytes) {
+  lastLinePiece_ = kLineWhole;
+  line.clear();
+  if (!input_) return -1;
+  restFollows_ = false;
+  if (!SkipLineSpace()) return -1;
+  // One more byte than the limit makes room for the CR before the LF.
+  const size_t room = maxBytes + 1;
+  bool tooLong = false;
+  while (Peek() >= 0) {
+    const char* start = readBuffer_ + readPosition_;
+    const size_t available = static_cast<size_t>(readLength_ - readPosition_);
+    const void* lineFeed = std::memchr(start, '\n', available);
+    const size_t take =
+        lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - start) : available;
+    if (!tooLong && line.size() + take <= room) {
+      line.append(start, take);
+    } else {
+      tooLong = true;
+    }
+    readPosition_ += static_cast<int32_t>(take + (lineFeed ? 1 : 0));
+    if (lineFeed) break;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (tooLong || line.size() > maxBytes) {
+    line.clear();
+    lastLinePiece_ |= kLineCut;
+  }
   return 0;
 }
 

@@ -43,6 +43,7 @@ class FileTextLineContext final : public TextLineContext {
   ~FileTextLineContext() override;  // completes the writes and closes the file
 
   int ReadLine(char* buffer, int size) override;
+  int ReadLongLine(std::string& line, size_t maxBytes) override;
   int64_t OutputSize() const override { return bytesWritten_; }
 
   // Completes the writes and closes the file. True only when every write and
@@ -60,6 +61,8 @@ class FileTextLineContext final : public TextLineContext {
 
   // The next byte without consuming it, or -1 at the end of the file.
   int Peek();
+  // Skips blanks, tabs, CR and LF; false at the end of the file.
+  bool SkipLineSpace();
   void WriteBytes(const char* data, int length);
 
   int64_t bytesWritten_ = 0;

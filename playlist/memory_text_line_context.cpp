@@ -13,7 +13,8 @@ bool IsBlankOrReturn(unsigned char c) { return c == ' ' || c == '\t' || c == '\r
 MemoryTextLineContext::MemoryTextLineContext(HeapBuf* buffer, int32_t maxBytes)
     : writeBuffer_(buffer), mode_(kMemoryTextWrite), maxBytes_(maxBytes) {}
 
-MemoryTextLineContext::MemoryTextLineContext(const HeapBuf& buffer) : readBuffer_(&buffer), mode_(kMemoryTextRead) {}
+MemoryTextLineContext::MemoryTextLineContext(const HeapBuf& buffer)
+    : readBuffer_(&buffer), mode_(kMemoryTextRead) {}
 
 int64_t MemoryTextLineContext::OutputSize() const {
   if (writeBuffer_) return writeBuffer_->GetSize();
@@ -70,6 +71,31 @@ int MemoryTextLineContext::ReadLine(char* buffer, int size) {
   std::memcpy(buffer, text + position, static_cast<size_t>(length));
   if (length > 0 && buffer[length - 1] == '\r') --length;
   buffer[length] = '\0';
+  return 0;
+}
+
+int MemoryTextLineContext::ReadLongLine(std::string& line, size_t maxBytes) {
+  lastLinePiece_ = kLineWhole;
+  line.clear();
+  if (!readBuffer_ || !(mode_ & kMemoryTextRead)) return -1;
+  const auto* text = static_cast<const char*>(readBuffer_->data);
+  const int32_t end = readBuffer_->GetSize();
+  int32_t position = readPosition_;
+  while (position < end && IsLineSpace(static_cast<unsigned char>(text[position]))) ++position;
+  if (position >= end) {
+    readPosition_ = end;
+    return -1;
+  }
+  int32_t lineEnd = position;
+  while (lineEnd < end && text[lineEnd] != '\0' && text[lineEnd] != '\n') ++lineEnd;
+  readPosition_ = lineEnd < end ? lineEnd + 1 : end;
+  size_t length = static_cast<size_t>(lineEnd - position);
+  if (length > 0 && text[lineEnd - 1] == '\r') --length;
+  if (length > maxBytes) {
+    lastLinePiece_ |= kLineCut;
+    return 0;
+  }
+  line.assign(text + position, length);
   return 0;
 }
 

@@ -24,6 +24,7 @@ class MemoryTextLineContext final : public TextLineContext {
   explicit MemoryTextLineContext(const HeapBuf& buffer);
 
   int ReadLine(char* buffer, int size) override;
+  int ReadLongLine(std::string& line, size_t maxBytes) override;
   // The buffer's used bytes, NUL bytes included; 0 without a buffer.
   int64_t OutputSize() const override;
 

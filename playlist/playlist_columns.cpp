@@ -6,9 +6,9 @@ namespace playlist {
 namespace {
 
 constexpr const char* kKeys[kPlaylistColumnCount] = {
-    "TYPE",     "INDEX",      "TITLE",    "ARTIST",        "ALBUM",    "LENGTH",
-    "GENRE",    "TRACK",      "YEAR",     "BITRATE",       "CHANNELS", "SAMPLERATE",
-    "FILENAME", "FILEEXTENSION", "FILESIZE", "SHA",        "FILEPATH", "COMMENT",
+    "TYPE",     "INDEX",         "TITLE",    "ARTIST",  "ALBUM",    "LENGTH",
+    "GENRE",    "TRACK",         "YEAR",     "BITRATE", "CHANNELS", "SAMPLERATE",
+    "FILENAME", "FILEEXTENSION", "FILESIZE", "SHA",     "FILEPATH", "COMMENT",
 };
 
 }  // namespace

@@ -36,14 +36,18 @@ double ReadLeadingNumber(std::string_view text) {
 }  // namespace
 
 void WritePlaylistText(TextLineContext& context, const PlaylistRows& rows, RowsToWrite which) {
-  std::string token;
+  std::string token, line;
   context.WriteLine("%s", kPlaylistHeaderLine);
   for (int row = 0; row < rows.RowCount(); ++row) {
     if (which == RowsToWrite::kSelected && !(rows.State(row) & kRowSelected)) continue;
     context.WriteLine("<PLAYLIST_ITEM %d", row);
     for (int column = 0; column < kPlaylistColumnCount; ++column) {
       AppendQuotedToken(rows.Cell(row, column), token);
-      context.WriteLine("%s %s", PlaylistKey(column), token.c_str());
+      // Not through WriteLine: its 8191-byte line would cut a long cell.
+      line.assign(PlaylistKey(column));
+      line += ' ';
+      line += token;
+      context.WriteWholeLine(line);
     }
     context.WriteLine(">");
   }
@@ -65,12 +69,13 @@ PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows
   if (insertAt < 0 || insertAt > rows.RowCount()) insertAt = rows.RowCount();
 
   Tokenizer tokenizer;
-  int depth = 0;       // blocks open
-  int itemDepth = 0;   // depth of the open item block; 0 outside one
-  int blockRow = -1;   // where the open item block's row goes
+  std::string line;
+  int depth = 0;      // blocks open
+  int itemDepth = 0;  // depth of the open item block; 0 outside one
+  int blockRow = -1;  // where the open item block's row goes
   bool blockHasRow = false;
 
-  while (ReadTokenLine(context, tokenizer, LongLines::kSkip)) {
+  while (ReadWholeTokenLine(context, tokenizer, line)) {
     const std::string_view tag = tokenizer.Token(0);
     if (!tag.empty() && tag[0] == '<') {
       ++depth;

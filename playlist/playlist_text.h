@@ -51,7 +51,7 @@ struct PlaylistReadResult {
 // leave two rows with one parameter. Reading stops at a refused header. Each
 // block's TYPE line inserts its row; key lines before it, key lines outside
 // any block and blocks without a TYPE line add and change nothing, and lines
-// too long for the reader are skipped whole, so a malformed text never
+// longer than kLongestTextLineBytes are skipped whole, so a malformed text never
 // touches rows that were there before.
 PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows, int insertAt,
                                     HeaderRule headerRule);

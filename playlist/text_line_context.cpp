@@ -60,6 +60,28 @@ void TextLineContext::WriteLine(const char* format, ...) {
   AddLine(line, length);
 }
 
+void TextLineContext::WriteWholeLine(std::string_view text) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) {
+    AddLine(text.data(), static_cast<int>(text.size()));
+    return;
+  }
+  std::string line(text);
+  for (char& c : line) c = Flatten(c);
+  AddLine(line.data(), static_cast<int>(line.size()));
+}
+
+bool ReadWholeTokenLine(TextLineContext& context, Tokenizer& tokenizer, std::string& line,
+                        size_t maxLineBytes) {
+  for (;;) {
+    if (context.ReadLongLine(line, maxLineBytes) != 0) {
+      TokenizeText(tokenizer, "");
+      return false;
+    }
+    if (context.LastLinePiece() != kLineWhole) continue;
+    if (TokenizeText(tokenizer, line) == 0 && tokenizer.TokenCount() > 0) return true;
+  }
+}
+
 bool ReadTokenLine(TextLineContext& context, Tokenizer& tokenizer, LongLines longLines) {
   char line[kReadTokenLineBytes];
   for (;;) {

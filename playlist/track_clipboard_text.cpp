@@ -35,7 +35,9 @@ int PasteClipboardText(PlaylistRows& rows, const HeapBuf& text) {
 }
 
 std::string ClipboardStatusText(ClipboardAction action, const HeapBuf* text) {
-  const char* verb = action == ClipboardAction::kCopied ? "Copied" : action == ClipboardAction::kCut ? "Cut" : "Pasted";
+  const char* verb = action == ClipboardAction::kCopied ? "Copied"
+                     : action == ClipboardAction::kCut  ? "Cut"
+                                                        : "Pasted";
   return std::string("| ") + verb + " " + std::to_string(text ? text->GetSize() : 0) + " bytes";
 }
 

@@ -126,29 +126,52 @@ TEST(PlaylistFile, CellsRoundTrip) {
   ExpectNumbered(loaded);
 }
 
-TEST(PlaylistFile, ValueLongerThanTheReaderLimitTouchesNoOtherCell) {
+// Cells longer than any fixed line buffer (the reader's 4095 bytes, the
+// composer's 8191): each comes back whole, and a part that would read as a
+// key line of its own past such a limit stays inside its cell.
+TEST(PlaylistFile, LongCellsReadBackWhole) {
+  const std::string prefix = "COMMENT \"";
+  const std::string cells[] = {
+      std::string(kReadTokenLineBytes - 1 - prefix.size(), 'z') + "TYPE evil",
+      "/" + std::string(5000, 'q'),
+      "a long comment " + std::string(kFormatTextLineBytes, 'c') + " \"quoted\" end",
+      std::string(300000, 'w') + " TYPE x",
+  };
   PlaylistRows rows;
   AddTrack(rows, "/first.flac");
-  // Read in pieces, this path would come back cut, naming another file.
-  AddTrack(rows, "/" + std::string(5000, 'q'));
-  // The piece after the reader's limit would read as a line "TYPE evil\"".
-  const std::string prefix = "COMMENT \"";
-  rows.SetCell(1, kColumnComment, std::string(kReadTokenLineBytes - 1 - prefix.size(), 'z') + "TYPE evil");
-  AddTrack(rows, "/third.flac");
+  for (const std::string& cell : cells) {
+    AddTrack(rows, cell);
+    rows.SetCell(rows.RowCount() - 1, kColumnComment, cell);
+    rows.SetCell(rows.RowCount() - 1, kColumnTitle, cell);
+  }
+  AddTrack(rows, "/last.flac");
   TempDir dir;
   const std::string path = dir.File("long.bpl");
   ASSERT_TRUE(SavePlaylist(rows, path));
-  ASSERT_NE(ReadFileBytes(path).find("zzzTYPE evil"), std::string::npos);
 
   PlaylistRows loaded;
   ASSERT_EQ(LoadPlaylist(loaded, path), 1);
-  ASSERT_EQ(loaded.RowCount(), 3);
-  EXPECT_EQ(loaded.Cell(0, kColumnFilePath), "/first.flac");
-  EXPECT_EQ(loaded.Cell(1, kColumnFilePath), "");
-  EXPECT_EQ(loaded.Cell(1, kColumnComment), "");
-  EXPECT_EQ(loaded.Cell(1, kColumnSha1), "c15");
-  EXPECT_EQ(loaded.Cell(2, kColumnFilePath), "/third.flac");
-  EXPECT_EQ(loaded.Cell(2, kColumnComment), "c17");
+  ASSERT_EQ(loaded.RowCount(), rows.RowCount());
+  for (int row = 0; row < rows.RowCount(); ++row)
+    for (int cell = 0; cell < kPlaylistColumnCount; ++cell)
+      EXPECT_EQ(loaded.Cell(row, cell), rows.Cell(row, cell)) << row << " " << cell;
+}
+
+// Files with lines past the reader's bound (damaged, or made by hand): such
+// a line is dropped whole, and no piece of it becomes a cell or a row.
+TEST(PlaylistFile, LinePastTheLongestIsDroppedWhole) {
+  std::string longLine = "    COMMENT ";
+  while (longLine.size() < kLongestTextLineBytes + 100) longLine += std::string(4000, 'x') + " TYPE evil ";
+  const std::string text = std::string(kHeader) + "  <PLAYLIST_ITEM 0\r\n    TYPE FLAC\r\n" + longLine +
+                           "\r\n    FILEPATH /kept.flac\r\n  >\r\n>\r\n";
+  PlaylistRows rows;
+  int result = 0;
+  LoadText(rows, text, &result);
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(rows.RowCount(), 1);
+  EXPECT_EQ(rows.Cell(0, kColumnType), "FLAC");
+  EXPECT_EQ(rows.Cell(0, kColumnComment), "");
+  EXPECT_EQ(rows.Cell(0, kColumnFilePath), "/kept.flac");
 }
 
 TEST(PlaylistFile, EmptyPlaylistIsTwoLinesAndLoadsAsNoRows) {

@@ -46,7 +46,8 @@ std::vector<Line> ReadFileLines(const std::string& bytes) {
 
 std::vector<Line> ReadMemoryLines(const std::string& bytes) {
   HeapBuf buffer;
-  if (!bytes.empty()) std::memcpy(buffer.Resize(static_cast<int32_t>(bytes.size())), bytes.data(), bytes.size());
+  if (!bytes.empty())
+    std::memcpy(buffer.Resize(static_cast<int32_t>(bytes.size())), bytes.data(), bytes.size());
   MemoryTextLineContext context(buffer);
   return ReadAllLines(context);
 }
@@ -186,6 +187,56 @@ TEST(ReadTokenLine, SkipsLinesWithoutTokensAndCanSkipLongLines) {
   EXPECT_FALSE(ReadTokenLine(*skip, tokenizer, LongLines::kSkip));
 }
 
+// The first token of every line ReadWholeTokenLine yields, from a file and
+// from memory holding the same bytes.
+std::vector<std::string> WholeLineTokens(TextLineContext& context, size_t maxLineBytes) {
+  Tokenizer tokenizer;
+  std::string line;
+  std::vector<std::string> tokens;
+  while (ReadWholeTokenLine(context, tokenizer, line, maxLineBytes)) tokens.emplace_back(tokenizer.Token(0));
+  return tokens;
+}
+
+TEST(ReadWholeTokenLine, ReadsLinesWholeAndDropsOverlongOnesWhole) {
+  const std::string big(100000, 'b');  // many of the file's 4096-byte chunks
+  struct Case {
+    std::string text;
+    size_t maxLineBytes;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"0123456789\r\n", 10, {"0123456789"}},
+      {"  0123456789\r\n", 10, {"0123456789"}},  // leading blanks are not part of the line
+      {"01234567890\nnext\n", 10, {"next"}},
+      {"0123456789 TYPE evil\nnext", 10, {"next"}},
+      {big + "\r\n" + big + " " + big + "\n\"" + big + " x\"", kLongestTextLineBytes, {big, big, big + " x"}},
+      {big + "\nshort", big.size() - 1, {"short"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("t.txt");
+    ASSERT_TRUE(WriteFileBytes(path, c.text));
+    auto file = OpenTextLineContextForRead(path);
+    EXPECT_EQ(WholeLineTokens(*file, c.maxLineBytes), c.tokens) << c.text.substr(0, 40);
+    HeapBuf buffer;
+    std::memcpy(buffer.Resize(static_cast<int32_t>(c.text.size())), c.text.data(), c.text.size());
+    MemoryTextLineContext memory(buffer);
+    EXPECT_EQ(WholeLineTokens(memory, c.maxLineBytes), c.tokens) << c.text.substr(0, 40);
+  }
+}
+
+TEST(WriteWholeLine, WritesPastTheComposersLimitAndFlattensLineBreaks) {
+  TempDir dir;
+  const std::string path = dir.File("w.txt");
+  const std::string value(kFormatTextLineBytes * 2, 'v');
+  {
+    auto context = OpenTextLineContextForWrite(path);
+    context->WriteLine("<A");
+    context->WriteWholeLine("KEY " + value + "\r\nx");
+    context->WriteLine(">");
+  }
+  EXPECT_EQ(ReadFileBytes(path), "<A\r\n  KEY " + value + "  x\r\n>\r\n");
+}
+
 TEST(MemoryTextLineContext, LinesEndInNulAndAFailedGrowthEmptiesTheText) {
   HeapBuf text;
   {
@@ -195,8 +246,7 @@ TEST(MemoryTextLineContext, LinesEndInNulAndAFailedGrowthEmptiesTheText) {
     context.WriteLine(">");
     EXPECT_EQ(context.OutputSize(), 16);
   }
-  EXPECT_EQ(std::string(static_cast<const char*>(text.Get()), text.GetSize()),
-            "<A 1\0KEY x  y\0>\0"s);
+  EXPECT_EQ(std::string(static_cast<const char*>(text.Get()), text.GetSize()), "<A 1\0KEY x  y\0>\0"s);
   EXPECT_GE(text.granularity, 262144);
 
   HeapBuf bounded;

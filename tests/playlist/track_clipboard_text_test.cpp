@@ -34,7 +34,9 @@ void Select(PlaylistRows& rows, std::initializer_list<int> selected) {
   for (int row : selected) rows.SetState(row, kRowSelected, kRowSelected);
 }
 
-void Target(PlaylistRows& rows, int row) { rows.SetState(row, kRowSelected | kRowFocused, kRowSelected | kRowFocused); }
+void Target(PlaylistRows& rows, int row) {
+  rows.SetState(row, kRowSelected | kRowFocused, kRowSelected | kRowFocused);
+}
 
 void ExpectNumbered(const PlaylistRows& rows) {
   for (int i = 0; i < rows.RowCount(); ++i) {
@@ -140,15 +142,38 @@ TEST(ClipboardText, CellsComeBackWithinTheFormatsLimits) {
   EXPECT_EQ(rows.Cell(0, kColumnComment), "line break");
 }
 
+TEST(ClipboardText, LongCellsComeBackWhole) {
+  PlaylistRows rows = NamedRows(2);
+  const std::string comment = "long " + std::string(9000, 'c') + " TYPE evil";
+  const std::string path = "/" + std::string(5000, 'p') + ".flac";
+  rows.SetCell(0, kColumnComment, comment);
+  rows.SetCell(0, kColumnFilePath, path);
+  Select(rows, {0});
+  const auto text = BuildClipboardText(rows);
+  Target(rows, 1);
+  ASSERT_EQ(PasteClipboardText(rows, *text), 1);
+  EXPECT_EQ(Titles(rows), "AAB");
+  EXPECT_EQ(rows.Cell(1, kColumnComment), comment);
+  EXPECT_EQ(rows.Cell(1, kColumnFilePath), path);
+}
+
 TEST(ClipboardText, MalformedTextTouchesNoOtherRow) {
   PlaylistRows rows = NamedRows(3);
-  const std::string lines[] = {"TITLE before any item", "<PLAYLIST_ITEM 0", "TITLE no type", ">",
-                               "<PLAYLIST_ITEM 1", "TYPE MP3", "TITLE X", ">", "TYPE outside", ">"};
+  const std::string lines[] = {"TITLE before any item",
+                               "<PLAYLIST_ITEM 0",
+                               "TITLE no type",
+                               ">",
+                               "<PLAYLIST_ITEM 1",
+                               "TYPE MP3",
+                               "TITLE X",
+                               ">",
+                               "TYPE outside",
+                               ">"};
   HeapBuf text;
   for (const auto& line : lines) {
     const int32_t at = text.GetSize();
-    std::memcpy(static_cast<char*>(text.Resize(at + static_cast<int32_t>(line.size()) + 1)) + at, line.c_str(),
-                line.size() + 1);
+    std::memcpy(static_cast<char*>(text.Resize(at + static_cast<int32_t>(line.size()) + 1)) + at,
+                line.c_str(), line.size() + 1);
   }
   Target(rows, 1);
   EXPECT_EQ(PasteClipboardText(rows, text), 1);
