@@ -40,9 +40,6 @@ int main(int argc, char** argv) {
 
   SleepPerArgument(argc, argv);
 
-  const std::string instanceName = platform::SingleInstanceName();
-  if (platform::AskRunningInstanceToRaise(instanceName)) return 0;
-
   program::SetProgramFolder(platform::ExecutableFolder());
   std::string settingsFolder;
   if (!ChooseSettingsFolder(program::ProgramFolder(), &settingsFolder)) {
@@ -50,6 +47,12 @@ int main(int argc, char** argv) {
         "Bransomelle cannot retrieve user's roaming directory. Press OK to exit Bransomelle.",
         "Bransomelle error");
     return 1;
+  }
+  // One instance per settings folder: a later start only raises it.
+  platform::SingleInstance instance(settingsFolder);
+  if (instance.OtherInstanceRuns()) {
+    instance.AskOtherInstanceToRaise();
+    return 0;
   }
   program::SetSettingsFolder(settingsFolder);
   // What a run killed in the middle of writing a setting left behind.
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
   ui::InstallDecksView();
   ui::InstallPlaylistPanel();
   App* app = CreateApp();
-  platform::SingleInstanceServer instanceServer(instanceName, [app] { RaiseMainWindow(app); });
+  instance.ListenForRaise([app] { RaiseMainWindow(app); });
   if (CreateMainWindow(app)) RunMessageLoop(app);
   DestroyApp(app);
 

@@ -1,47 +1,137 @@
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace platform {
 namespace {
-constexpr int kConnectTimeoutMs = 500;
-constexpr char kRaiseRequest[] = "raise\n";
-}  // namespace
 
-std::string SingleInstanceName() { return "bransomelle_superhost-" + std::to_string(::getuid()); }
+constexpr int kListenBacklog = 8;
+// A first instance binds its socket right after it took the lock; a second
+// start that sees the lock waits this long for the socket to appear.
+constexpr auto kConnectPatience = std::chrono::milliseconds(2000);
+constexpr auto kConnectRetry = std::chrono::milliseconds(50);
+constexpr int kSendTimeoutMs = 500;
 
-bool AskRunningInstanceToRaise(const std::string& name) {
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(name));
-  if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-  socket.write(kRaiseRequest);
-  socket.waitForBytesWritten(kConnectTimeoutMs);
-  socket.disconnectFromServer();
+std::string UserSuffix() { return std::to_string(::getuid()); }
+
+// The user at the other end of a connected local socket, or -1.
+long PeerUser(int fd) {
+  struct ucred credentials;
+  socklen_t length = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return -1;
+  return static_cast<long>(credentials.uid);
+}
+
+bool FillAddress(const std::string& path, sockaddr_un* address) {
+  std::memset(address, 0, sizeof *address);
+  address->sun_family = AF_UNIX;
+  if (path.size() >= sizeof address->sun_path) return false;
+  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
   return true;
 }
 
-SingleInstanceServer::SingleInstanceServer(const std::string& name, std::function<void()> onRaise)
-    : server_(std::make_unique<QLocalServer>()), onRaise_(std::move(onRaise)) {
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QString serverName = QString::fromStdString(name);
-  if (!server_->listen(serverName)) {
-    // A socket left behind by a crashed instance: nobody answered on it.
-    QLocalServer::removeServer(serverName);
-    server_->listen(serverName);
-  }
-  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-    while (QLocalSocket* client = server_->nextPendingConnection()) {
-      QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      if (onRaise_) onRaise_();
-    }
-  });
+// The socket's path as bind and connect take it: a folder too long for a
+// socket address is reached through a descriptor of the folder itself.
+std::string ReachablePath(const std::string& folder, const std::string& name, int* folderFd) {
+  const std::string direct = folder + name;
+  if (direct.size() < sizeof(sockaddr_un::sun_path)) return direct;
+  if (*folderFd < 0) *folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (*folderFd < 0) return {};
+  return "/proc/self/fd/" + std::to_string(*folderFd) + "/" + name;
 }
 
-SingleInstanceServer::~SingleInstanceServer() = default;
+}  // namespace
 
-bool SingleInstanceServer::IsListening() const { return server_->isListening(); }
+std::string SingleInstance::LockFileName() { return ".bransomelle_superhost-" + UserSuffix() + ".lock"; }
+
+std::string SingleInstance::SocketFileName() { return ".bransomelle_superhost-" + UserSuffix(); }
+
+SingleInstance::SingleInstance(const std::string& settingsFolder) {
+  const std::string folder =
+      settingsFolder.empty() || settingsFolder.back() == '/' ? settingsFolder : settingsFolder + "/";
+  lockFd_ = ::open((folder + LockFileName()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    otherRuns_ = errno == EWOULDBLOCK;
+    ::close(lockFd_);
+    lockFd_ = -1;
+  }
+  socketPath_ = ReachablePath(folder, SocketFileName(), &folderFd_);
+  if (lockFd_ >= 0) Listen();
+}
+
+SingleInstance::~SingleInstance() {
+  notifier_.reset();
+  if (listenFd_ >= 0) {
+    ::close(listenFd_);
+    // Still under the lock: the socket is this instance's own.
+    ::unlink(socketPath_.c_str());
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);
+  if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+void SingleInstance::Listen() {
+  sockaddr_un address;
+  if (socketPath_.empty() || !FillAddress(socketPath_, &address)) return;
+  listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listenFd_ < 0) return;
+  // Whoever made a socket file here before held the lock and is gone.
+  ::unlink(socketPath_.c_str());
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(socketPath_.c_str(), 0600) != 0 || ::listen(listenFd_, kListenBacklog) != 0) {
+    ::close(listenFd_);
+    listenFd_ = -1;
+  }
+}
+
+bool SingleInstance::AskOtherInstanceToRaise() {
+  sockaddr_un address;
+  if (!otherRuns_ || socketPath_.empty() || !FillAddress(socketPath_, &address)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
+  for (;;) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    timeval timeout = {0, kSendTimeoutMs * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    // The connection is the knock; it counts only when ours answered.
+    const bool ours = connected && PeerUser(fd) == static_cast<long>(::getuid());
+    ::close(fd);
+    if (connected) return ours;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kConnectRetry);
+  }
+}
+
+void SingleInstance::ListenForRaise(std::function<void()> onRaise) {
+  if (listenFd_ < 0) return;
+  onRaise_ = std::move(onRaise);
+  notifier_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { AcceptKnocks(); });
+  // Knocks that came while the program was starting wait in the backlog.
+  AcceptKnocks();
+}
+
+void SingleInstance::AcceptKnocks() {
+  for (;;) {
+    const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+    if (client < 0) return;
+    const bool ours = PeerUser(client) == static_cast<long>(::getuid());
+    ::close(client);
+    if (ours && onRaise_) onRaise_();
+  }
+}
 
 }  // namespace platform

@@ -175,7 +175,7 @@ TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
   ProgramFolder folder;
   folder.AddPlugin();
   Child first = folder.Start({});
-  const std::string socket = folder.Path("tmp/bransomelle_superhost-" + std::to_string(::getuid()));
+  const std::string socket = folder.Path("config/Bransomelle/.bransomelle_superhost-" + std::to_string(::getuid()));
   auto deadline = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < deadline && ::access(socket.c_str(), F_OK) != 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
