@@ -97,12 +97,13 @@ void RandomAction(std::mt19937& random) {
 }
 
 TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
-  enginetest::ScopedSettings settings;  // home of the cache files
+  enginetest::ScopedSettings settings;          // home of the cache files
+  settings.SetInt("ebur128_normalization", 1);  // so the meter's thread runs too
   enginetest::RegisterFakeMediaPlugins();
   const char* tracks[] = {"/music/one.flac", "/music/two.flac", "/music/One.flac"};
   for (const char* track : tracks) {
     enginetest::SetFakeTrack(track, [] {
-      return std::make_unique<testsupport::FakePcmSource>(testsupport::MakeConstantSignal(24000, 0.25, -0.25),
+      return std::make_unique<testsupport::FakePcmSource>(testsupport::MakeConstantSignal(96000, 0.25, -0.25),
                                                           kRate);
     });
   }
