@@ -11,6 +11,7 @@
 #include "ui/dialog_units.h"
 #include "ui/engine_control.h"
 #include "ui/window_placement.h"
+#include "ui/windows/popup_window_flags.h"
 
 namespace ui {
 namespace {
@@ -40,7 +41,7 @@ LoadWindow::LoadWindow(LoadJobStatus& job, QWidget* owner)
   State().window = this;
   setObjectName("load_superhost");
   setWindowTitle("Loading media file");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(windows::kPopupWindowFlags);
   setFixedSize(DialogUnitsToPixels(QSize(245, 22)));
 
   progress_ = new QProgressBar(this);

@@ -6,13 +6,13 @@
 
 #include "ui/dialog_units.h"
 #include "ui/windows/control_id.h"
+#include "ui/windows/popup_window_flags.h"
 #include "ui/windows/window_settings.h"
 
 namespace ui::playlist {
 
 FileTasksProgressWindow::FileTasksProgressWindow(::playlist::FileTasks& tasks, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      tasks_(tasks) {
+    : QDialog(owner, windows::kPopupWindowFlags), tasks_(tasks) {
   setObjectName(QStringLiteral("file_tasks_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("File progress"));

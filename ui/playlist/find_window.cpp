@@ -11,6 +11,7 @@
 #include "ui/playlist/playlist_panel.h"
 #include "ui/windows/control_id.h"
 #include "ui/windows/focus_loss.h"
+#include "ui/windows/popup_window_flags.h"
 #include "ui/windows/window_settings.h"
 
 namespace ui::playlist {
@@ -24,8 +25,7 @@ std::string TextOf(const QLineEdit* edit) {
 }  // namespace
 
 FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      panel_(&panel) {
+    : QWidget(owner, windows::kPopupWindowFlags), panel_(&panel) {
   setObjectName(QStringLiteral("find_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Find"));
@@ -36,7 +36,7 @@ FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner)
   edit_->installEventFilter(this);
   layout->addWidget(edit_);
   setFocusProxy(edit_);
-  resize(DialogUnitsToPixels(QSize(139, 14)));
+  setFixedSize(DialogUnitsToPixels(QSize(139, 14)));
 
   move(windows::ReadSetting(windows::kWindowSection, "find_wnd_x", 0),
        windows::ReadSetting(windows::kWindowSection, "find_wnd_y", 50));

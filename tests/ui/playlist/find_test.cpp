@@ -171,6 +171,14 @@ TEST_F(PlaylistFindWindow, BeingMovedIsNoLossOfFocus) {
 
 TEST_F(PlaylistFindWindow, NoCloseBeforeTheTextBoxHadTheFocus) {
   window_ = new ui::playlist::FindWindow(*panel_, parent_.get());
+  // A small popup of the main window: owned, of one size, a close box only.
+  EXPECT_EQ(window_->windowType(), Qt::Dialog);
+  EXPECT_EQ(window_->parentWidget(), parent_.get());
+  EXPECT_EQ(window_->minimumSize(), QSize(208, 22));
+  EXPECT_EQ(window_->maximumSize(), QSize(208, 22));
+  EXPECT_EQ(window_->windowFlags() &
+                (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+            Qt::WindowCloseButtonHint);
   panel_->ListControl()->setFocus();
   window_->OnTimer();
   EXPECT_FALSE(window_.isNull());
