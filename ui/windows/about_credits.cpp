@@ -1,22 +1,33 @@
 #include "ui/windows/about_credits.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
-#ifndef BRANSOMELLE_VERSION_TEXT
-#define BRANSOMELLE_VERSION_TEXT "0"
-#endif
-#ifndef BRANSOMELLE_REVISION_TEXT
-#define BRANSOMELLE_REVISION_TEXT "unknown"
-#endif
+#include "ui/build_values.h"
 
 namespace ui::windows {
 namespace {
 
-constexpr CreditRow kCredits[] = {
+// The rows that tell the build, with the version box's values.
+const std::string& VersionRow() {
+  static const std::string row = std::string("Version ") + ProductVersion();
+  return row;
+}
+const std::string& BuildRow() {
+  static const std::string row = std::string("Built ") + BuildTimestamp();
+  return row;
+}
+const std::string& RevisionRow() {
+  static const std::string row = std::string("Revision ") + SourceRevision();
+  return row;
+}
+
+const CreditRow kCredits[] = {
     {"Bransomelle", "Bransomelle: mind the crossfade"},
-    {"Version " BRANSOMELLE_VERSION_TEXT, nullptr},
-    {"Built " __DATE__ " " __TIME__, nullptr},
-    {"Revision " BRANSOMELLE_REVISION_TEXT, nullptr},
+    {VersionRow().c_str(), nullptr},
+    {BuildRow().c_str(), nullptr},
+    {RevisionRow().c_str(), nullptr},
     {"", nullptr},
     {"Design and programming:", nullptr},
     {"The Bransomelle developers", "who would rather be mixing right now"},

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <string>
 
+#include "ui/build_values.h"
 #include "ui/windows/about_credits.h"
 #include "ui/windows/about_dialog.h"
 #include "ui/windows/control_id.h"
@@ -126,6 +128,14 @@ TEST(WindowsAboutCredits, CtrlDrawsTheAlternativeTextsOfTheProductAndAuthorRows)
   EXPECT_STREQ(layout.drawn[1].text, credits[1].text);  // the version row has none
   layout = ui::windows::LayoutCredits(credits, blank, 0, 315, false, FixedExtent);
   EXPECT_STREQ(layout.drawn[0].text, credits[0].text);
+}
+
+TEST(WindowsAboutCredits, TheBuildRowsShowTheVersionBoxsValues) {
+  const std::span<const CreditRow> credits = Credits();
+  ASSERT_GT(credits.size(), 3u);
+  EXPECT_STREQ(credits[1].text, "Version 1.15");
+  EXPECT_EQ(std::string(credits[2].text), std::string("Built ") + ui::BuildTimestamp());
+  EXPECT_EQ(std::string(credits[3].text), std::string("Revision ") + ui::SourceRevision());
 }
 
 TEST_F(WindowsAbout, CtrlIsAskedAtEveryTick) {
