@@ -125,6 +125,9 @@ class PropertiesDialog : public ToolWindow {
     QHeaderView* header = list_->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(true);
+    // A tree keeps its first column in place unless told otherwise; with
+    // two columns nothing could be dragged at all.
+    header->setFirstSectionMovable(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < kColumnCount; ++i) {
       const int width = ReadSetting(kWindowSection, IndexedKey("properties_width_%02d", i).c_str(),

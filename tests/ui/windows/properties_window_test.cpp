@@ -195,6 +195,29 @@ TEST_F(WindowsProperties, PlaceSizeColoursAndColumnsComeFromTheSettings) {
   EXPECT_EQ(header->sectionSize(1), 320);
 }
 
+// The user drags the Value column's header before the Key column's.
+TEST_F(WindowsProperties, DraggingValueBeforeKeyIsSavedAndRestored) {
+  properties_.Open({}, owner_.get());
+  ASSERT_NE(properties_.window(), nullptr);
+  QHeaderView* header = List()->header();
+  QWidget* bar = header->viewport();
+  const int y = header->height() / 2;
+  const QPoint valueTitle(header->sectionViewportPosition(1) + 40, y);
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, valueTitle);
+  for (int x = valueTitle.x(); x >= 2; x -= 10) QTest::mouseMove(bar, QPoint(x, y));
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(2, y));
+  ASSERT_EQ(header->logicalIndex(0), 1) << "Value is shown first";
+  QTest::keyClick(List(), Qt::Key_Escape);
+  ASSERT_EQ(properties_.window(), nullptr);
+  EXPECT_EQ(Setting("properties_order_00"), 1);
+  EXPECT_EQ(Setting("properties_order_01"), 0);
+
+  properties_.Open({}, owner_.get());
+  ASSERT_NE(properties_.window(), nullptr);
+  EXPECT_EQ(List()->header()->logicalIndex(0), 1);
+  EXPECT_EQ(List()->header()->logicalIndex(1), 0);
+}
+
 TEST_F(WindowsProperties, AnOrderThatIsNoPermutationIsNotApplied) {
   SetSetting("properties_order_00", 1);
   SetSetting("properties_order_01", 1);
