@@ -30,6 +30,8 @@ function(bransomelle_add_test)
   # gtest_main supplies main() unless the test defines its own (a Qt test
   # that needs a QApplication, for example).
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # test_environment.cpp shares the program's leak suppressions.
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   set(env ${BRANSOMELLE_TEST_ENV} ${T_ENV})
   string(REPLACE ";" "\\n" env "${env}")
   # A target's own definition: a source-file property would be shared by

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/leak_suppressions.h"
+
 namespace {
 
 // TEST_ENVIRONMENT is "KEY=value" entries separated by '\n'; values already
@@ -33,9 +35,7 @@ __attribute__((visibility("default"), used)) const char* __asan_default_options(
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
   return "halt_on_error=1:print_stacktrace=1";
 }
-// Leaks inside system libraries that the program cannot free.
 __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libQt6\nleak:libdbus\nleak:libglib\nleak:libgobject\n"
-         "leak:libasound\nleak:libportaudio\nleak:libjack\nleak:libX11\nleak:libxcb\n";
+  return kLeakSuppressions;
 }
 }
