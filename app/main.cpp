@@ -1,11 +1,13 @@
 // Start-up and shut-down of the program, in their order.
 #include <QApplication>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 
 #include "app/settings_location.h"
+#include "platform/display_connection.h"
 #include "platform/file_replacement.h"
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
@@ -18,6 +20,7 @@
 #include "ui/app.h"
 #include "ui/decks/install_decks_view.h"
 #include "ui/install_playlist_panel.h"
+#include "ui/modal_windows.h"
 
 namespace {
 
@@ -31,10 +34,28 @@ void SleepPerArgument(int argc, char** argv) {
   }
 }
 
+// After the message loop: the application record, the media loader, the
+// settings file and the plug-ins go, in this order.
+void ShutDown(App* app, std::unique_ptr<IniFile>& settings) {
+  DestroyApp(app);
+  ShutDownBeforePluginsUnload();
+  program::SetSettings(nullptr);
+  settings.reset();
+  pluginhost::FreePluginModules();
+  pluginhost::ClearPluginModuleTable();
+  pluginhost::ClearPluginItemRegistry();
+  pluginhost::ClearHostFunctionRegistry();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  // Qt would take options of its own from the command line ("-platform",
+  // "-display", ...); the program reads only "--sleep", so Qt is given its
+  // name alone and takes its platform from the environment.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication application(qtArgc, qtArgv);
   platform::QtMessageSink messageSink;
   platform::SetMessageSink(&messageSink);
 
@@ -67,18 +88,17 @@ int main(int argc, char** argv) {
   ui::InstallPlaylistPanel();
   App* app = CreateApp();
   instance.ListenForRaise([app] { RaiseMainWindow(app); });
+  // Without its display the run cannot go on, and Qt would end the process
+  // at once; it ends as at Exit instead. A modal window open then stays to the
+  // end of the process: the frame that runs it never gets control back. The
+  // instance's lock goes with the process, which makes its socket stale.
+  platform::OnDisplayConnectionLost([&] {
+    ui::DetachModalWindowsFromOwners();
+    ShutDown(app, settings);
+    std::exit(0);
+  });
   if (CreateMainWindow(app)) RunMessageLoop(app);
-  DestroyApp(app);
-
-  ShutDownBeforePluginsUnload();
-
-  program::SetSettings(nullptr);
-  settings.reset();
-
-  pluginhost::FreePluginModules();
-  pluginhost::ClearPluginModuleTable();
-  pluginhost::ClearPluginItemRegistry();
-  pluginhost::ClearHostFunctionRegistry();
+  ShutDown(app, settings);
   platform::SetMessageSink(nullptr);
   return 0;
 }

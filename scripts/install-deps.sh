@@ -14,6 +14,7 @@ PACKAGES=(
   libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libssl-dev
   fonts-liberation xdg-utils alsa-utils
+  xvfb xdotool
   ffmpeg
   locales
 )

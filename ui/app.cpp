@@ -8,6 +8,7 @@
 #include "ui/engine_control.h"
 #include "ui/key_event_filter.h"
 #include "ui/main_window.h"
+#include "ui/modal_windows.h"
 #include "ui/termination_signals.h"
 
 namespace ui {
@@ -75,8 +76,15 @@ bool CreateMainWindow(App* app) {
   QApplication::setQuitOnLastWindowClosed(false);
   app->mainWindow = new MainWindow(*app);
   app->keyFilter = std::make_unique<KeyEventFilter>(*app);
+  // A termination signal ends the program as Exit does, once every modal
+  // window open at that moment has been closed as by Cancel. Handled from
+  // before the initialisation, whose start of the audio system may show a
+  // message box.
+  HandleTerminationSignals([app] {
+    CancelModalWindows();
+    app->OnCommand(cmd::kExit);
+  });
   MainWindowInit(*app);
-  HandleTerminationSignals([app] { app->OnCommand(cmd::kExit); });
   return true;
 }
 

@@ -41,6 +41,7 @@ struct App {
   // --- Geometry kept while the window moves ---
   bool titleBarDrag = false;
   int x = 50, y = 50, w = 1024, h = 768;  // the normal (restored) rectangle of the client area
+  bool placed = false;                    // the saved geometry has been read and applied
   ui::VirtualWindowPainter painter;
   // --- The windows' records ---
   std::unique_ptr<ui::PlaylistPanelInterface> playlistPanel;
@@ -85,7 +86,8 @@ struct App {
   void OnApplicationActive(bool active);
 
   // Destroys the main window with its whole shut-down order, once; runs
-  // from the event loop so that no handler of the window is still running.
+  // from the event loop, outside every modal window's loop, so that no
+  // handler of the window and no dialog it owns is still running.
   void RequestDestroyMainWindow();
   void DestroyMainWindowNow();
 

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "ui/key_event_filter.h"
 #include "ui/load_window.h"
 #include "ui/main_menu.h"
+#include "ui/modal_windows.h"
 #include "ui/theme_archive.h"
 #include "ui/theme_images.h"
 #include "ui/window_placement.h"
@@ -194,6 +196,7 @@ void MainWindowInit(App& app) {
   app.w = placed.width();
   app.h = placed.height();
   window->setGeometry(placed);
+  app.placed = true;
   // 13. The playlist panel is shown.
   if (app.playlistPanel && app.playlistPanel->Window()) app.playlistPanel->Window()->show();
   // 14. Shown maximised or normally.
@@ -308,16 +311,53 @@ void App::OnTimer(int timerId) {
   }
 }
 
+namespace {
+
+constexpr int kModalLoopPollMs = 10;
+
+// A dialog owned by the main window lives in the frame that runs its modal
+// loop; destroying the main window from inside that loop would delete it
+// under that frame. So the destruction waits until every such loop has
+// returned.
+void DestroyOutsideModalLoops(App& app) {
+  if (!app.mainWindow || app.destroying) return;
+  if (IsModalLoopRunning()) {
+    QTimer::singleShot(kModalLoopPollMs, app.mainWindow, [&app] { DestroyOutsideModalLoops(app); });
+    return;
+  }
+  app.DestroyMainWindowNow();
+}
+
+}  // namespace
+
 void App::RequestDestroyMainWindow() {
   if (!mainWindow || destroying) return;
   QMetaObject::invokeMethod(
-      mainWindow, [this] { DestroyMainWindowNow(); }, Qt::QueuedConnection);
+      mainWindow, [this] { DestroyOutsideModalLoops(*this); }, Qt::QueuedConnection);
 }
 
 namespace {
 
 void WriteGeometry(const char* key, int value) {
   if (IniFile* settings = program::Settings()) settings->WriteIniInt(key, value, kGeometrySection);
+}
+
+void WriteMainWindowGeometry(App& app) {
+  MainWindow* window = app.mainWindow;
+  if (!window->isMaximized() && !window->isMinimized() && !window->isFullScreen()) {
+    app.OnMove();
+  } else if (window->normalGeometry().isValid() && !window->normalGeometry().isEmpty()) {
+    const QRect normal = window->normalGeometry();
+    app.x = normal.x();
+    app.y = normal.y();
+    app.w = normal.width();
+    app.h = normal.height();
+  }
+  WriteGeometry("main_wnd_x", app.x);
+  WriteGeometry("main_wnd_y", app.y);
+  WriteGeometry("main_wnd_w", app.w);
+  WriteGeometry("main_wnd_h", app.h);
+  WriteGeometry("main_wnd_maximized", window->isMaximized() ? 1 : 0);
 }
 
 }  // namespace
@@ -336,20 +376,9 @@ void App::DestroyMainWindowNow() {
   // 1. The timers.
   timers.KillAll();
   // 2. The geometry: the normal rectangle, whatever state the window is in.
-  if (!window->isMaximized() && !window->isMinimized() && !window->isFullScreen()) {
-    OnMove();
-  } else if (window->normalGeometry().isValid() && !window->normalGeometry().isEmpty()) {
-    const QRect normal = window->normalGeometry();
-    x = normal.x();
-    y = normal.y();
-    w = normal.width();
-    h = normal.height();
-  }
-  WriteGeometry("main_wnd_x", x);
-  WriteGeometry("main_wnd_y", y);
-  WriteGeometry("main_wnd_w", w);
-  WriteGeometry("main_wnd_h", h);
-  WriteGeometry("main_wnd_maximized", window->isMaximized() ? 1 : 0);
+  // A destruction that cuts the initialisation short (the display went
+  // away meanwhile) leaves the saved geometry, which was never applied.
+  if (placed) WriteMainWindowGeometry(*this);
   // A load job still pending or running is aborted and waited for now, so
   // that it never hands a track to a deck of a player being freed.
   engine->AbortLoadJobForExit();

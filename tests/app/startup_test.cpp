@@ -160,6 +160,18 @@ TEST(Startup, EachExactSleepArgumentWaits) {
   EXPECT_LT(plain, twice - 1.0);
 }
 
+TEST(Startup, QtTakesNoOptionFromTheCommandLine) {
+  ProgramFolder folder;
+  // The platform stays the environment's (offscreen); the start goes on to
+  // the plug-in folder, which is empty.
+  EXPECT_EQ(folder.Run({"-platform", "nosuch"}), 1);
+  EXPECT_EQ(folder.Run({"--platform", "nosuch", "-style", "nosuch"}), 1);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_NE(folder.Stderr(run).find("Bransomelle could not find any plugin"), std::string::npos)
+        << folder.Stderr(run);
+  }
+}
+
 // Names and contents of every file in the folder.
 std::string SettingsSnapshot(const std::string& folder) {
   std::vector<platform::FolderEntry> entries;

@@ -1,0 +1,59 @@
+#include "platform/display_connection.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QThread>
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+struct Watch {
+  bool installed = false;
+  QtMessageHandler previous = nullptr;
+  std::function<void()> onLost;
+  bool reported = false;
+};
+
+Watch& TheWatch() {
+  static Watch watch;
+  return watch;
+}
+
+bool OnUiThread() {
+  QCoreApplication* application = QCoreApplication::instance();
+  return application && QThread::currentThread() == application->thread();
+}
+
+// An X connection in error stays so: xcb shuts it down for good.
+bool XConnectionFailed() {
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!application || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+}
+
+void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  Watch& watch = TheWatch();
+  if (watch.previous) {
+    watch.previous(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  }
+  if (watch.reported || !watch.onLost || !OnUiThread() || !XConnectionFailed()) return;
+  watch.reported = true;
+  watch.onLost();
+}
+
+}  // namespace
+
+void OnDisplayConnectionLost(std::function<void()> onLost) {
+  Watch& watch = TheWatch();
+  watch.onLost = std::move(onLost);
+  if (watch.installed) return;
+  watch.installed = true;
+  watch.previous = qInstallMessageHandler(HandleQtMessage);
+}
+
+}  // namespace platform
