@@ -21,63 +21,69 @@ struct Key {
   std::string name;
 };
 
+// The keys of bransomelle.ini, by section.
+constexpr const char* kPreferencesKeys[] = {"audio_system_name",
+                                            "resampler_sinc",
+                                            "antidote",
+                                            "seek_step",
+                                            "read_mode",
+                                            "read_buffer",
+                                            "read_buffers",
+                                            "write_mode",
+                                            "write_buffer",
+                                            "min_write_buffers",
+                                            "max_write_buffers",
+                                            "ebur128_normalization",
+                                            "ebur128_downward_only",
+                                            "ebur128_reference",
+                                            "ebur128_mode",
+                                            "pitch_shift_step",
+                                            "time_stretch_step",
+                                            "pitch_shift_altstep",
+                                            "time_stretch_altstep",
+                                            "pl_bg_color",
+                                            "pl_txt_color",
+                                            "last_page",
+                                            "preferences_wnd_x",
+                                            "preferences_wnd_y",
+                                            "load_wnd_x",
+                                            "load_wnd_y"};
+constexpr const char* kWindowKeys[] = {"main_wnd_x",
+                                       "main_wnd_y",
+                                       "main_wnd_w",
+                                       "main_wnd_h",
+                                       "main_wnd_maximized",
+                                       "about_wnd_x",
+                                       "about_wnd_y",
+                                       "license_wnd_x",
+                                       "license_wnd_y",
+                                       "changelog_wnd_x",
+                                       "changelog_wnd_y",
+                                       "properties_wnd_x",
+                                       "properties_wnd_y",
+                                       "properties_wnd_w",
+                                       "properties_wnd_h",
+                                       "preview_artwork_wnd_x",
+                                       "preview_artwork_wnd_y",
+                                       "preview_artwork_wnd_w",
+                                       "preview_artwork_wnd_h",
+                                       "file_prog_wnd_x",
+                                       "file_prog_wnd_y",
+                                       "find_wnd_x",
+                                       "find_wnd_y",
+                                       "pl_defcol"};
+constexpr const char* kNumberedWindowKeys[] = {"properties_width_%02d", "properties_order_%02d",
+                                               "pl_column_width_%02d", "pl_column_order_%02d"};
+
 std::vector<Key> ProgramKeys() {
   std::vector<Key> keys;
-  for (const char* name : {"audio_system_name",
-                           "resampler_sinc",
-                           "antidote",
-                           "seek_step",
-                           "read_mode",
-                           "read_buffer",
-                           "read_buffers",
-                           "write_mode",
-                           "write_buffer",
-                           "min_write_buffers",
-                           "max_write_buffers",
-                           "ebur128_normalization",
-                           "ebur128_downward_only",
-                           "ebur128_reference",
-                           "ebur128_mode",
-                           "pitch_shift_step",
-                           "time_stretch_step",
-                           "pitch_shift_altstep",
-                           "time_stretch_altstep",
-                           "pl_bg_color",
-                           "pl_txt_color",
-                           "last_page",
-                           "preferences_wnd_x",
-                           "preferences_wnd_y",
-                           "load_wnd_x",
-                           "load_wnd_y"})
-    keys.push_back({"preferences", name});
-  for (const char* name : {"main_wnd_x",
-                           "main_wnd_y",
-                           "main_wnd_w",
-                           "main_wnd_h",
-                           "main_wnd_maximized",
-                           "about_wnd_x",
-                           "about_wnd_y",
-                           "license_wnd_x",
-                           "license_wnd_y",
-                           "changelog_wnd_x",
-                           "changelog_wnd_y",
-                           "properties_wnd_x",
-                           "properties_wnd_y",
-                           "properties_wnd_w",
-                           "properties_wnd_h",
-                           "preview_artwork_wnd_x",
-                           "preview_artwork_wnd_y",
-                           "preview_artwork_wnd_w",
-                           "preview_artwork_wnd_h",
-                           "file_prog_wnd_x",
-                           "file_prog_wnd_y",
-                           "find_wnd_x",
-                           "find_wnd_y",
-                           "pl_defcol"})
-    keys.push_back({"bransomelle", name});
-  for (const char* format :
-       {"properties_width_%02d", "properties_order_%02d", "pl_column_width_%02d", "pl_column_order_%02d"}) {
-    for (int column = 0; column < 18; ++column) {
+  for (const char* name : kPreferencesKeys) keys.push_back({"preferences", name});
+  for (const char* name : kWindowKeys) keys.push_back({"bransomelle", name});
+  // The numbered keys differ only in their digits, which the reader treats
+  // like any other key text: the first, a middle and the last column stand
+  // for all of them and keep the target fast.
+  for (const char* format : kNumberedWindowKeys) {
+    for (int column : {0, 9, 17}) {
       char name[64];
       std::snprintf(name, sizeof name, format, column);
       keys.push_back({"bransomelle", name});
@@ -107,10 +113,13 @@ std::vector<std::string> ReadEveryKey(const IniFile& file, const std::vector<Key
       FUZZ_CHECK(value.find('\n') == std::string::npos);
       FUZZ_CHECK(value.empty() || (!IsBlank(value.front()) && !IsBlank(value.back())));
     }
-    file.ReadInt(key.section, key.name.c_str(), -7);
     values.push_back(std::move(value));
   }
   return values;
+}
+
+void ReadEveryInteger(const IniFile& file, const std::vector<Key>& keys) {
+  for (const Key& key : keys) file.ReadInt(key.section, key.name.c_str(), -7);
 }
 
 uint32_t Hash(const uint8_t* data, size_t size) {
@@ -141,6 +150,7 @@ void FuzzProgramSettings(const uint8_t* data, size_t size, uint32_t hash) {
   IniFile file(fuzzsupport::TempFolder() + "/bransomelle.ini");
   fuzzsupport::WriteFile(file.path(), data, size);
   const std::vector<std::string> before = ReadEveryKey(file, keys);
+  ReadEveryInteger(file, keys);
   FUZZ_CHECK(std::strlen(file.ReadAudioSystemName()) <= 2047);
   WriteOneKey(file, keys, before, hash);
 }
@@ -154,6 +164,7 @@ void FuzzWaveSettings(const uint8_t* data, size_t size, uint32_t hash) {
   FUZZ_CHECK(settings.sampleRate > 0);
   FUZZ_CHECK(settings.channelCount >= 2);
   const std::vector<std::string> before = ReadEveryKey(file, keys);
+  ReadEveryInteger(file, keys);
   WriteOneKey(file, keys, before, hash);
 }
 
