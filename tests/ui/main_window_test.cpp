@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -171,6 +173,26 @@ TEST_F(MainWindowTest, EveryWayOfEndingGoesThroughTheDestruction) {
   Start();
   Stop();  // the loop ended without the window's destruction
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "DestroyPlayer"), 1);
+}
+
+// A dialog of the main window lives in the frame that runs its modal loop,
+// as the choosers and message boxes do. A signal closes it as by Cancel, and
+// the destruction waits until that frame has returned.
+TEST_F(MainWindowTest, ASignalDuringAModalLoopCancelsItBeforeTheDestruction) {
+  Start();
+  int result = -1;
+  bool mainWindowOutlivedTheLoop = false;
+  QTimer::singleShot(0, [&] {
+    QDialog dialog(app_->mainWindow);
+    QTimer::singleShot(50, [] { raise(SIGTERM); });
+    result = dialog.exec();
+    mainWindowOutlivedTheLoop = app_->mainWindow != nullptr;
+  });
+  EXPECT_TRUE(RunEventsUntil([this] { return app_->mainWindow == nullptr; }));
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_TRUE(mainWindowOutlivedTheLoop);
+  EXPECT_NE(IndexOf(log_, "DestroyPlayer"), log_.size());
+  Stop();
 }
 
 TEST_F(MainWindowTest, LoadsTheShippedTheme) {
