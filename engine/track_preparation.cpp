@@ -4,13 +4,11 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "engine/cache_naming.h"
 #include "engine/global_state_lock.h"
 #include "engine/media_loader.h"
-#include "engine/meter_thread.h"
 #include "engine/peaks_accumulator.h"
 #include "engine/player.h"
 #include "engine/settings_access.h"
@@ -129,10 +127,6 @@ bool MediaLoader::PrepareTrack(PcmSource& source, Preparation& job) {
   }
   if (job.writeFailed) return false;
 
-  // Measured beside the decoding when there is anything to measure; the
-  // meter goes back to this thread when the thread is finished or dropped.
-  std::optional<MeterThread> measuring;
-  if (meter_.normalizing()) measuring.emplace(meter_);
   PeaksAccumulator peaks(channels, rate, kPeakBlocksPerSecond);
   std::vector<double> block(kDecodeBlockValues);
   std::vector<uint8_t> cacheBytes, peakBytes;
@@ -144,7 +138,7 @@ bool MediaLoader::PrepareTrack(PcmSource& source, Preparation& job) {
     // Whole frames only, so the cache file never falls out of step.
     values -= values % channels;
     const int frames = values / channels;
-    if (measuring) measuring->Add(block.data(), frames);
+    meter_.AddFrames(block.data(), frames);
     EncodeCacheSamples(block.data(), values, cacheFormat_, &cacheBytes);
     percent_ = PercentDone(source.GetPosition(), length, percent_);
     job.Write(job.cacheWriter.get(), cacheBytes);
@@ -154,7 +148,6 @@ bool MediaLoader::PrepareTrack(PcmSource& source, Preparation& job) {
     if (job.writeFailed) return false;
   } while (values > 0 && !Aborted());
 
-  if (measuring) measuring->Finish();
   meter_.Finish();
   return true;
 }

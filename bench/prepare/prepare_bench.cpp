@@ -176,8 +176,8 @@ void PrintStages(const bench::StageSeconds& stages, double preparation) {
   std::printf("  peaks                                            %.3f s\n", stages.peaks);
   std::printf("  loudness (mode 2: momentary, short-term, integrated) %.3f s\n", stages.loudness);
   std::printf(
-      "  sum of the stages %.3f s; the whole preparation (median) %.3f s, in which the loudness\n"
-      "  runs beside the other stages on a thread of its own\n",
+      "  sum of the stages %.3f s; the whole preparation (median) %.3f s, in which the stages\n"
+      "  run one after another on the loader's thread\n",
       stages.Sum(), preparation);
 }
 

@@ -98,12 +98,12 @@ void RandomAction(std::mt19937& random) {
 
 TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
   enginetest::ScopedSettings settings;          // home of the cache files
-  settings.SetInt("ebur128_normalization", 1);  // so the meter's thread runs too
+  settings.SetInt("ebur128_normalization", 1);  // so a measured gain reaches the decks too
   enginetest::RegisterFakeMediaPlugins();
   const char* tracks[] = {"/music/one.flac", "/music/two.flac", "/music/One.flac"};
   for (const char* track : tracks) {
     enginetest::SetFakeTrack(track, [] {
-      return std::make_unique<testsupport::FakePcmSource>(testsupport::MakeConstantSignal(96000, 0.25, -0.25),
+      return std::make_unique<testsupport::FakePcmSource>(testsupport::MakeConstantSignal(24000, 0.25, -0.25),
                                                           kRate);
     });
   }
