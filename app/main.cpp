@@ -17,10 +17,10 @@
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
 #include "pluginhost/registries.h"
-#include "ui/app.h"
-#include "ui/decks/install_decks_view.h"
-#include "ui/install_playlist_panel.h"
-#include "ui/modal_windows.h"
+#include "ui/kit/modal_windows.h"
+#include "ui/main/app.h"
+#include "ui/main/install_decks_view.h"
+#include "ui/main/install_playlist_panel.h"
 
 namespace {
 

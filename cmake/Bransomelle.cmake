@@ -72,3 +72,25 @@ function(bransomelle_add_tsan_test)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS tsan
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1;QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Lets the users of a library include the headers of its own folders, and no
+# others. The target's include path gains a folder of the build tree that
+# holds a link to each header directly in each <folder> (a path from the
+# source root, such as "ui/kit"), under that same path. So "ui/kit/colors.h"
+# is found only by the targets that link ui_kit, and a library that includes a
+# header of one it does not link fails to compile. A subfolder is not
+# exposed with its parent: engine/prepare is a library of its own.
+#   bransomelle_expose_headers(target folder...)
+function(bransomelle_expose_headers target)
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(folder ${ARGN})
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    foreach(header ${headers})
+      get_filename_component(name ${header} NAME)
+      file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+    endforeach()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()

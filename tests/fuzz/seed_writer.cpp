@@ -15,9 +15,9 @@
 #include "playlist/playlist_text.h"
 #include "playlist/track_clipboard_text.h"
 #include "support/media_fixtures.h"
-#include "ui/png_builder.h"
+#include "ui/theme/png_builder.h"
+#include "ui/theme/zip_builder.h"
 #include "ui/windows/jpeg_fixture.h"
-#include "ui/zip_builder.h"
 
 namespace {
 

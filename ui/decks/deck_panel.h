@@ -12,8 +12,8 @@
 
 #include "ui/decks/deck_panel_layout.h"
 #include "ui/decks/static_text.h"
-#include "ui/virtual_window_painter.h"
-#include "ui/window_sizer.h"
+#include "ui/kit/virtual_window_painter.h"
+#include "ui/kit/window_sizer.h"
 
 namespace ui {
 

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <array>
 
-#include "ui/window_sizer.h"
+#include "ui/kit/window_sizer.h"
 
 namespace ui {
 

@@ -5,10 +5,10 @@
 #include <QRect>
 #include <QWidget>
 
-#include "ui/app_components.h"
 #include "ui/decks/deck_panel.h"
-#include "ui/virtual_window_painter.h"
-#include "ui/window_sizer.h"
+#include "ui/kit/panel_interfaces.h"
+#include "ui/kit/virtual_window_painter.h"
+#include "ui/kit/window_sizer.h"
 
 namespace ui {
 

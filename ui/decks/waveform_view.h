@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/argb_bitmap.h"
+#include "ui/kit/argb_bitmap.h"
 
 namespace ui {
 

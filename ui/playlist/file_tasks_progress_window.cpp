@@ -4,7 +4,7 @@
 #include <QProgressBar>
 #include <algorithm>
 
-#include "ui/dialog_units.h"
+#include "ui/kit/dialog_units.h"
 #include "ui/windows/control_id.h"
 #include "ui/windows/popup_window_flags.h"
 #include "ui/windows/window_settings.h"

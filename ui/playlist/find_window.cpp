@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "ui/dialog_units.h"
+#include "ui/kit/dialog_units.h"
 #include "ui/playlist/playlist_panel.h"
 #include "ui/windows/control_id.h"
 #include "ui/windows/focus_loss.h"

@@ -17,7 +17,7 @@
 #include "playlist/playlist_find.h"
 #include "playlist/playlist_rows.h"
 #include "playlist/track_clipboard_text.h"
-#include "ui/app_components.h"
+#include "ui/kit/panel_interfaces.h"
 #include "ui/playlist/playlist_panel_host.h"
 #include "ui/windows/artwork_window.h"
 #include "ui/windows/properties_window.h"

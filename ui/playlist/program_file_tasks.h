@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "playlist/file_tasks.h"
-#include "ui/app_components.h"
+#include "ui/kit/panel_interfaces.h"
 #include "ui/playlist/ui_thread_call.h"
 
 class QDialog;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/build_values.h"
+#include "ui/kit/build_values.h"
 
 namespace ui::windows {
 namespace {

@@ -11,11 +11,8 @@
 #include "decks_test_support.h"
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
-#include "ui/app_record.h"
 #include "ui/decks/deck_panel_registry.h"
 #include "ui/decks/decks_view.h"
-#include "ui/decks/install_decks_view.h"
-#include "ui/key_event_filter.h"
 
 namespace {
 
@@ -204,31 +201,6 @@ TEST(DeckPanelWithoutPlayer, ShowsZerosAndLeavesTheRegistryWhenDestroyed) {
   }
   EXPECT_EQ(ui::DeckAPanel, nullptr);
   EXPECT_EQ(ui::DeckBPanel, nullptr);
-}
-
-}  // namespace
-
-namespace {
-
-// What the main window gets from the installed factory: the view at its
-// place, laid out for the client area's width.
-TEST_F(DeckPanelTest, InstalledFactoryMakesTheViewAtTheClientAreasWidth) {
-  ui::InstallDecksView();
-  ASSERT_TRUE(ui::Components().createDecksView);
-  QWidget client;
-  client.resize(1224, 600);
-  App app;
-  std::unique_ptr<ui::DecksViewInterface> view = ui::Components().createDecksView(app, &client);
-  ui::Components().createDecksView = nullptr;
-  ASSERT_TRUE(view && view->Window());
-  EXPECT_EQ(view->Window()->parentWidget(), &client);
-  EXPECT_EQ(view->Window()->geometry(), QRect(0, 0, 1224, 125));
-  // Laid out at 612, not anchored from another width: t = trunc(617 x 0.33f)
-  // = 203, so the waveform ends at 612 - 203 - 5.
-  EXPECT_EQ(ui::DeckAPanel->WaveformWindow()->geometry(), QRect(5, 5, 404 - 5, 100));
-  view->RefreshDeckA();
-  view->RefreshDeckB();
-  EXPECT_EQ(ui::DeckBPanel->textLine(0).text(), "B: 0:00.000 / 0:00");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "engine/deck.h"
 #include "support/temp_dir.h"
-#include "ui/argb_bitmap.h"
+#include "ui/kit/argb_bitmap.h"
 
 namespace decks_test {
 

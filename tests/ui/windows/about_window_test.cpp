@@ -6,7 +6,7 @@
 #include <QTest>
 #include <string>
 
-#include "ui/build_values.h"
+#include "ui/kit/build_values.h"
 #include "ui/windows/about_credits.h"
 #include "ui/windows/about_dialog.h"
 #include "ui/windows/control_id.h"

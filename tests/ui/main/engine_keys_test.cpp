@@ -1,0 +1,141 @@
+// Keys reaching the decks of the real engine. No plug-in is loaded, so the
+// audio system finds no output and the decks hold no track; the actions that
+// need none still show the whole road from a key event to a deck.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <memory>
+
+#include "engine/deck_actions.h"
+#include "engine/global_state_lock.h"
+#include "engine/media_loader.h"
+#include "engine/player.h"
+#include "platform/ini_file.h"
+#include "pluginhost/program_state.h"
+#include "tests/support/temp_dir.h"
+#include "ui/main/app.h"
+#include "ui/main/app_record.h"
+#include "ui/main/load_window.h"
+#include "ui/main/main_window.h"
+
+namespace {
+
+class EngineKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = std::make_unique<IniFile>(dir_.File("bransomelle.ini"));
+    program::SetSettings(settings_.get());
+    program::SetSettingsFolder(dir_.path() + "/");
+    program::SetProgramFolder(dir_.path() + "/");
+    ui::Components() = {};
+    app_ = CreateApp();
+    ASSERT_TRUE(CreateMainWindow(app_));
+  }
+  void TearDown() override {
+    DestroyApp(app_);
+    program::SetSettings(nullptr);
+  }
+
+  void Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(type, key, modifiers);
+    event.setTimestamp(++timestamp_);
+    QApplication::sendEvent(app_->mainWindow->clientArea(), &event);
+  }
+  void Tap(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Key(QEvent::KeyPress, key, modifiers);
+    Key(QEvent::KeyRelease, key, modifiers);
+  }
+  engine::Deck* DeckA() { return engine::DeckAt(engine::kDeckA); }
+  engine::Deck* DeckB() { return engine::DeckAt(engine::kDeckB); }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<IniFile> settings_;
+  App* app_ = nullptr;
+  quint64 timestamp_ = 5000;
+};
+
+TEST_F(EngineKeysTest, WithoutAnOutputThePreferencesAreAskedFor) {
+  EXPECT_NE(engine::ThePlayer(), nullptr);
+  EXPECT_EQ(settings_->ReadInt("preferences", "last_page", 0), 2);
+}
+
+TEST_F(EngineKeysTest, ShiftTempoAndFaderKeysChangeTheDecks) {
+  Tap(Qt::Key_F2);
+  Tap(Qt::Key_F2, Qt::ShiftModifier);
+  Tap(Qt::Key_F7);
+  std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+  EXPECT_NEAR(DeckA()->shift, 1.11, 1e-9);
+  EXPECT_NEAR(DeckB()->tempo, 0.9, 1e-9);
+}
+
+TEST_F(EngineKeysTest, FaderKeysCrossfade) {
+  Tap(Qt::Key_G);
+  {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    EXPECT_NEAR(engine::GetFaderDeckA(), 1.0, 1e-9);
+    EXPECT_NEAR(engine::GetFaderDeckB(), 0.9, 0.002);
+  }
+  Tap(Qt::Key_R);
+  std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+  EXPECT_EQ(DeckB()->faderDb.load(), 0.0);
+}
+
+TEST_F(EngineKeysTest, AHeldCueIsLetGoWhenTheProgramLosesTheFocus) {
+  Key(QEvent::KeyPress, Qt::Key_J);
+  engine::Deck* held = nullptr;
+  {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    held = DeckB();
+    EXPECT_TRUE(held->cueHeld);
+  }
+  Tap(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    EXPECT_EQ(DeckB(), held) << "a busy deck is not ejected";
+  }
+  // The release happens in another application.
+  app_->OnApplicationActive(false);
+  {
+    std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+    EXPECT_FALSE(DeckB()->cueHeld);
+  }
+  Tap(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+  EXPECT_NE(DeckB(), held) << "ejected once idle";
+}
+
+TEST_F(EngineKeysTest, TheLoadingWindowFollowsARealJob) {
+  // No plug-in can decode the file, so the job ends on its own soon.
+  engine::TheMediaLoader().Load(dir_.File("missing.flac"), engine::kDeckA);
+  app_->OnTimer(ui::kTimerModalWindows);
+  if (engine::TheMediaLoader().IsPending() || ui::LoadWindowHandle()) {
+    EXPECT_NE(ui::LoadWindowHandle(), nullptr);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while ((ui::LoadWindowHandle() || engine::TheMediaLoader().IsPending()) && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_EQ(ui::LoadWindowHandle(), nullptr);
+  EXPECT_FALSE(engine::TheMediaLoader().IsPending());
+}
+
+TEST_F(EngineKeysTest, QuittingDuringAJobStopsItBeforeThePlayerGoes) {
+  engine::TheMediaLoader().Load(dir_.File("missing.flac"), engine::kDeckB);
+  app_->OnCommand(40215);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->mainWindow, nullptr);
+  EXPECT_FALSE(engine::TheMediaLoader().IsPending());
+  EXPECT_EQ(engine::ThePlayer(), nullptr);
+}
+
+TEST_F(EngineKeysTest, QuittingFreesThePlayer) {
+  app_->OnCommand(40215);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->mainWindow, nullptr);
+  EXPECT_EQ(engine::ThePlayer(), nullptr);
+}
+
+}  // namespace

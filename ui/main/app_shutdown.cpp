@@ -1,0 +1,105 @@
+// The App's share of the main window's end: its destruction with the whole
+// shut-down order, run from the event loop outside every modal loop.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "platform/ini_file.h"
+#include "pluginhost/program_state.h"
+#include "ui/keys/key_event_filter.h"
+#include "ui/kit/modal_windows.h"
+#include "ui/main/app_record.h"
+#include "ui/main/app_window.h"
+#include "ui/main/engine_control.h"
+#include "ui/main/main_window.h"
+
+using namespace ui;
+
+namespace {
+
+constexpr int kModalLoopPollMs = 10;
+
+// A dialog owned by the main window lives in the frame that runs its modal
+// loop; destroying the main window from inside that loop would delete it
+// under that frame. So the destruction waits until every such loop has
+// returned.
+void DestroyOutsideModalLoops(App& app) {
+  if (!app.mainWindow || app.destroying) return;
+  if (IsModalLoopRunning()) {
+    QTimer::singleShot(kModalLoopPollMs, app.mainWindow, [&app] { DestroyOutsideModalLoops(app); });
+    return;
+  }
+  app.DestroyMainWindowNow();
+}
+
+}  // namespace
+
+void App::RequestDestroyMainWindow() {
+  if (!mainWindow || destroying) return;
+  QMetaObject::invokeMethod(
+      mainWindow, [this] { DestroyOutsideModalLoops(*this); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+void WriteGeometry(const char* key, int value) {
+  if (IniFile* settings = program::Settings()) settings->WriteIniInt(key, value, kGeometrySection);
+}
+
+void WriteMainWindowGeometry(App& app) {
+  MainWindow* window = app.mainWindow;
+  if (!window->isMaximized() && !window->isMinimized() && !window->isFullScreen()) {
+    app.OnMove();
+  } else if (window->normalGeometry().isValid() && !window->normalGeometry().isEmpty()) {
+    const QRect normal = window->normalGeometry();
+    app.x = normal.x();
+    app.y = normal.y();
+    app.w = normal.width();
+    app.h = normal.height();
+  }
+  WriteGeometry("main_wnd_x", app.x);
+  WriteGeometry("main_wnd_y", app.y);
+  WriteGeometry("main_wnd_w", app.w);
+  WriteGeometry("main_wnd_h", app.h);
+  WriteGeometry("main_wnd_maximized", window->isMaximized() ? 1 : 0);
+}
+
+}  // namespace
+
+void App::DestroyMainWindowNow() {
+  if (!mainWindow || destroying) return;
+  destroying = true;
+  MainWindow* window = mainWindow;
+
+  // The windows the main window owns go first and run their own clean-up
+  // (their geometry, their threads), as they would with their owner.
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) delete child;
+  }
+
+  // 1. The timers.
+  timers.KillAll();
+  // 2. The geometry: the normal rectangle, whatever state the window is in.
+  // A destruction that cuts the initialisation short (the display went
+  // away meanwhile) leaves the saved geometry, which was never applied.
+  if (placed) WriteMainWindowGeometry(*this);
+  // A load job still pending or running is aborted and waited for now, so
+  // that it never hands a track to a deck of a player being freed.
+  engine->AbortLoadJobForExit();
+  // 3. Playing decks stop and are ejected, under the GlobalStateLock.
+  engine->StopAndEjectPlayingDecks();
+  // 4. The audio system stops, outside that lock.
+  if (engine->IsAudioSystemRunning()) engine->StopAudioSystem();
+  // 5. to 7. The player, the key map and the theme archive.
+  engine->DestroyPlayer();
+  FreeKeyMap();
+  FreeThemeArchive();
+  // 8. The playlist panel (it saves its columns and rows), then the deck view.
+  playlistPanel.reset();
+  decksView.reset();
+  // 9. The window goes and the message loop is asked to end.
+  keyFilter.reset();
+  mainWindow = nullptr;
+  menu = nullptr;
+  delete window;
+  QCoreApplication::exit(0);
+}
