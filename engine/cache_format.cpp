@@ -1,7 +1,13 @@
 #include "engine/cache_format.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/settings_access.h"
 
@@ -13,28 +19,99 @@ void PutLittleEndian(uint64_t value, int bytes, uint8_t* out) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// floor(w) for |w| < 2^62, without a call into the maths library: the
+// x scaled to a signed integer of the given full scale (at most 2^31),
+// rounded half up and clamped (the negative full scale included); NaN gives
+// 0. Clamping first keeps v + 0.5 inside 32 bits, where truncating and
+// stepping down once is floor without a call into the maths library: the
 // preparation converts every sample of a track through here.
-int64_t Floor(double w) {
-  const int64_t truncated = static_cast<int64_t>(w);
+int32_t ToInteger(double x, double fullScale) {
+  double v = x * fullScale;
+  if (std::isnan(v)) v = 0.0;
+  v = std::min(std::max(v, -fullScale), fullScale - 1.0);
+  const double w = v + 0.5;
+  const auto truncated = static_cast<int32_t>(w);
   return truncated - (static_cast<double>(truncated) > w ? 1 : 0);
 }
 
-// x scaled to a signed integer of the given full scale, rounded half up and
-// clamped (the negative full scale included).
-int64_t ToInteger(double x, double fullScale) {
-  const double v = x * fullScale;
-  if (std::isnan(v)) return 0;
-  if (v <= -fullScale) return static_cast<int64_t>(-fullScale);
-  if (v >= fullScale - 1.0) return static_cast<int64_t>(fullScale - 1.0);
-  return Floor(v + 0.5);
+#if defined(__SSE2__)
+// ToInteger for two values at a time, in the two low lanes, with the same
+// steps and so the same results.
+[[gnu::always_inline]] inline __m128i ToIntegers(const double* x, __m128d scale, __m128d low, __m128d high) {
+  __m128d v = _mm_mul_pd(_mm_loadu_pd(x), scale);
+  v = _mm_and_pd(v, _mm_cmpord_pd(v, v));
+  v = _mm_min_pd(_mm_max_pd(v, low), high);
+  const __m128d w = _mm_add_pd(v, _mm_set1_pd(0.5));
+  const __m128i truncated = _mm_cvttpd_epi32(w);
+  // All ones (-1) in the lanes where truncating went up.
+  const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), w));
+  return _mm_add_epi32(truncated, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// One loop per format, so that the format is not looked at per sample.
+// Four results in the four lanes.
+[[gnu::always_inline]] inline __m128i ToIntegers4(const double* x, __m128d scale, __m128d low, __m128d high) {
+  return _mm_unpacklo_epi64(ToIntegers(x, scale, low, high), ToIntegers(x + 2, scale, low, high));
+}
+#endif
+
+// One loop per format, so that the format is not looked at per sample; on
+// x86 (always little-endian) the lanes are stored as they are.
 template <int kBytes>
 void EncodeIntegers(const double* values, int count, double fullScale, uint8_t* bytes) {
-  for (int i = 0; i < count; ++i, bytes += kBytes)
-    PutLittleEndian(static_cast<uint64_t>(ToInteger(values[i], fullScale)), kBytes, bytes);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d scale = _mm_set1_pd(fullScale), low = _mm_set1_pd(-fullScale),
+                high = _mm_set1_pd(fullScale - 1.0);
+  if constexpr (kBytes == 2) {
+    for (; i + 8 <= count; i += 8, bytes += 16) {
+      const __m128i first = ToIntegers4(values + i, scale, low, high);
+      const __m128i second = ToIntegers4(values + i + 4, scale, low, high);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_packs_epi32(first, second));
+    }
+  } else if constexpr (kBytes == 4) {
+    for (; i + 4 <= count; i += 4, bytes += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), ToIntegers4(values + i, scale, low, high));
+  } else {
+    for (; i + 4 <= count; i += 4) {
+      alignas(16) int32_t lanes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), ToIntegers4(values + i, scale, low, high));
+      for (int32_t lane : lanes) {
+        PutLittleEndian(static_cast<uint32_t>(lane), kBytes, bytes);
+        bytes += kBytes;
+      }
+    }
+  }
+#endif
+  for (; i < count; ++i, bytes += kBytes)
+    PutLittleEndian(static_cast<uint32_t>(ToInteger(values[i], fullScale)), kBytes, bytes);
+}
+
+void EncodeFloats(const double* values, int count, uint8_t* bytes) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= count; i += 4, bytes += 16) {
+    const __m128 first = _mm_cvtpd_ps(_mm_loadu_pd(values + i));
+    const __m128 second = _mm_cvtpd_ps(_mm_loadu_pd(values + i + 2));
+    _mm_storeu_ps(reinterpret_cast<float*>(bytes), _mm_movelh_ps(first, second));
+  }
+#endif
+  for (; i < count; ++i, bytes += 4) {
+    const float f = static_cast<float>(values[i]);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    PutLittleEndian(bits, 4, bytes);
+  }
+}
+
+void EncodeDoubles(const double* values, int count, uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes, values, static_cast<size_t>(count) * sizeof(double));
+    return;
+  }
+  for (int i = 0; i < count; ++i, bytes += 8) {
+    uint64_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    PutLittleEndian(bits, 8, bytes);
+  }
 }
 
 uint64_t GetLittleEndian(const uint8_t* in, int bytes) {
@@ -81,20 +158,9 @@ void EncodeCacheSamples(const double* values, int count, CacheFormat format, std
     case kCacheInt32:
       return EncodeIntegers<4>(values, count, 2147483648.0, bytes);
     case kCacheFloat32:
-      for (int i = 0; i < count; ++i, bytes += 4) {
-        const float f = static_cast<float>(values[i]);
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        PutLittleEndian(bits, 4, bytes);
-      }
-      return;
+      return EncodeFloats(values, count, bytes);
     case kCacheFloat64:
-      for (int i = 0; i < count; ++i, bytes += 8) {
-        uint64_t bits;
-        std::memcpy(&bits, &values[i], sizeof bits);
-        PutLittleEndian(bits, 8, bytes);
-      }
-      return;
+      return EncodeDoubles(values, count, bytes);
   }
 }
 

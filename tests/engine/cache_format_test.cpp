@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -44,6 +46,85 @@ TEST(CacheFormatTest, IntegersRoundHalfUpAndClampAtFullScale) {
       {-2.0, engine::kCacheFloat64, {0, 0, 0, 0, 0, 0, 0, 0xC0}},
   };
   for (const Case& c : cases) EXPECT_EQ(Encode(c.x, c.format), c.bytes) << c.x << " format " << c.format;
+}
+
+// The table's rule, written out plainly for one value.
+std::vector<uint8_t> ByDefinition(double x, CacheFormat format) {
+  const int size = engine::CacheBytesPerSample(format);
+  uint64_t bits = 0;
+  if (format == engine::kCacheFloat32) {
+    const float f = static_cast<float>(x);
+    uint32_t word;
+    std::memcpy(&word, &f, sizeof word);
+    bits = word;
+  } else if (format == engine::kCacheFloat64) {
+    std::memcpy(&bits, &x, sizeof bits);
+  } else {
+    const double fullScale = std::ldexp(1.0, engine::CacheBitsPerSample(format) - 1);
+    const double v = x * fullScale;
+    int64_t n = 0;
+    if (std::isnan(v))
+      n = 0;
+    else if (v <= -fullScale)
+      n = static_cast<int64_t>(-fullScale);
+    else if (v >= fullScale - 1.0)
+      n = static_cast<int64_t>(fullScale - 1.0);
+    else
+      n = static_cast<int64_t>(std::floor(v + 0.5));
+    bits = static_cast<uint64_t>(n);
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+  return bytes;
+}
+
+// Blocks are converted several values at a time: every value, in every place
+// of such a group and in the tail, must come out as the rule says.
+TEST(CacheFormatTest, BlocksFollowTheRuleForEveryValue) {
+  std::vector<double> tricky = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                2.0,
+                                -3.0,
+                                NAN,
+                                INFINITY,
+                                -INFINITY,
+                                1e300,
+                                -1e300,
+                                std::nextafter(1.0, 0.0),
+                                std::nextafter(-1.0, 0.0),
+                                4.9e-324,
+                                -4.9e-324,
+                                0.49999999999999994,
+                                -0.49999999999999994};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> anywhere(-1.2, 1.2);
+  for (int bits : {16, 24, 32}) {
+    const double step = std::ldexp(1.0, 1 - bits);
+    for (double steps : {0.5, -0.5, 1.5, -1.5, 32767.5, -32767.5, 8388606.5, -8388607.5}) {
+      const double half = steps * step;  // exactly half-way between two steps
+      tricky.insert(tricky.end(), {half, std::nextafter(half, 2.0), std::nextafter(half, -2.0)});
+    }
+  }
+  std::vector<double> values;
+  for (int offset = 0; offset < 8; ++offset) {
+    for (double x : tricky) values.push_back(x);
+    values.push_back(anywhere(random));
+  }
+  for (int i = 0; i < 1000; ++i) values.push_back(anywhere(random));
+  for (CacheFormat format : {engine::kCacheInt16, engine::kCacheInt24, engine::kCacheInt32,
+                             engine::kCacheFloat32, engine::kCacheFloat64}) {
+    std::vector<uint8_t> bytes;
+    engine::EncodeCacheSamples(values.data(), static_cast<int>(values.size()), format, &bytes);
+    const size_t size = static_cast<size_t>(engine::CacheBytesPerSample(format));
+    ASSERT_EQ(bytes.size(), values.size() * size);
+    for (size_t i = 0; i < values.size(); ++i) {
+      const std::vector<uint8_t> one(bytes.begin() + i * size, bytes.begin() + (i + 1) * size);
+      ASSERT_EQ(one, ByDefinition(values[i], format))
+          << "value " << values[i] << " at " << i << ", format " << format;
+    }
+  }
 }
 
 TEST(CacheFormatTest, ValuesReadBackAsTheFormatScales) {
