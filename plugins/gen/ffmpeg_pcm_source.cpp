@@ -29,6 +29,14 @@ bool FitsFloat(int format) {
   }
 }
 
+// The file rates a track can have. A file can declare any rate, and one far
+// outside these (1 Hz, 100 MHz) makes a single decoded frame resample into
+// gigabytes of samples or of filter, so such a stream is not played.
+constexpr double kLowestFileRateHz = 1000.0;
+constexpr double kHighestFileRateHz = 1048575.0;
+
+bool PlayableFileRate(double hz) { return hz >= kLowestFileRateHz && hz <= kHighestFileRateHz; }
+
 bool RatesEqual(double a, double b) {
   return std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * DBL_EPSILON;
 }
@@ -81,6 +89,7 @@ bool FfmpegPcmSource::Open(const char* path) {
   if (!converter_.Configure(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate)) return false;
 
   fileRate_ = stream_->codecpar->sample_rate;
+  if (!PlayableFileRate(fileRate_)) return false;
   resamplerChoice_ = ChooseResampler(ResamplerSinc());
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
@@ -117,6 +126,7 @@ void FfmpegPcmSource::QueueFrame(const AVFrame* frame) {
   if (!converter_.Convert(frame, &converted_) || converted_.empty()) return;
   // The frame's own rate: joined streams may change it mid-track.
   double inputRate = frame->sample_rate > 0 ? frame->sample_rate : fileRate_;
+  if (!PlayableFileRate(inputRate)) return;
   if (RatesEqual(inputRate, outputRate_)) {
     resampler_.Drain(&queue_);
     queue_.insert(queue_.end(), converted_.begin(), converted_.end());

@@ -29,9 +29,12 @@ int RateAsInt(double hz) {
   return static_cast<int>(std::min(std::lrint(hz), 1L << 30));
 }
 
-int PhaseShiftFor(int taps) {
+// Going down in rate, libswresample widens each filter by the rate factor,
+// so the factor counts toward the bank's size too.
+int PhaseShiftFor(int taps, int inRate, int outRate) {
+  long widenedTaps = static_cast<long>(taps) * std::max(1, (inRate + outRate - 1) / outRate);
   int shift = kDefaultPhaseShift;
-  while (shift > 1 && (static_cast<long>(taps) << shift) > kMaxFilterBankTaps) --shift;
+  while (shift > 1 && (widenedTaps << shift) > kMaxFilterBankTaps) --shift;
   return shift;
 }
 
@@ -82,7 +85,7 @@ bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice cho
                           nullptr) < 0)
     return false;
   av_opt_set_int(swr_, "filter_size", choice.sincTaps, 0);
-  av_opt_set_int(swr_, "phase_shift", PhaseShiftFor(choice.sincTaps), 0);
+  av_opt_set_int(swr_, "phase_shift", PhaseShiftFor(choice.sincTaps, in, out), 0);
   av_opt_set_sample_fmt(swr_, "internal_sample_fmt", inputFitsFloat ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_DBLP,
                         0);
   if (swr_init(swr_) < 0) {

@@ -104,5 +104,50 @@ TEST(GenBadFiles, FailCleanlyOrEndEarly) {
   }
 }
 
+// A WAV file of 16-bit stereo silence declaring the given rate; the decoder
+// goes by the content, so it opens under an .mp3 name too.
+std::string WavDeclaring(uint32_t rate, uint32_t frames) {
+  auto le = [](std::string* out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  std::string wav = "RIFF";
+  le(&wav, 36 + frames * 4, 4);
+  wav += "WAVEfmt ";
+  le(&wav, 16, 4);
+  le(&wav, 1, 2);  // PCM
+  le(&wav, 2, 2);
+  le(&wav, rate, 4);
+  le(&wav, rate * 4, 4);
+  le(&wav, 4, 2);
+  le(&wav, 16, 2);
+  wav += "data";
+  le(&wav, frames * 4, 4);
+  wav.append(frames * 4, '\0');
+  return wav;
+}
+
+TEST(GenBadFiles, RatesNoTrackHasAreRefusedAndRealOnesPlay) {
+  ResetHostValues();
+  HostValues().outputRate = 48000;
+  testsupport::TempDir dir;
+  struct Case {
+    uint32_t rate;
+    bool plays;
+  } cases[] = {{1, false},   {999, false},  {101057797, false}, {1048576, false},
+               {8000, true}, {44100, true}, {768000, true}};
+  GenPlugin& plugin = GenPlugin::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::string path = dir.File(std::to_string(c.rate) + ".mp3");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, WavDeclaring(c.rate, 8192)));
+    std::unique_ptr<PcmSource> source(plugin.NewSource(path));
+    EXPECT_EQ(source != nullptr, c.plays);
+    if (!source) continue;
+    const double expectedValues = 8192.0 * 48000 / c.rate * 2;
+    EXPECT_NEAR(static_cast<double>(ReadAll(source.get()).size()), expectedValues,
+                expectedValues * 0.02 + 256);
+  }
+}
+
 }  // namespace
 }  // namespace gentest
