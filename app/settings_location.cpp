@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/media_loader.h"
+#include "engine/prepare/media_loader.h"
 #include "platform/paths.h"
 
 bool ChooseSettingsFolder(const std::string& programFolder, std::string* settingsFolder) {

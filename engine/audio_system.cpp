@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio_thread/mixer.h"
 #include "engine/deck_worker.h"
-#include "engine/mixer.h"
 #include "engine/output_rate.h"
 #include "engine/settings_access.h"
 #include "platform/ini_file.h"

@@ -105,6 +105,9 @@ struct Deck {
   // makes the pitch shifter and reads title and artist through a tagger. True
   // when the deck is loaded: source, open peaks file and shifter exist and
   // the output rate is usable. Media loader thread, GlobalStateLock held.
+  // The last step of a track's preparation, and defined with it
+  // (engine/prepare/deck_load.cpp): it opens the cache-file source, which
+  // this library does not know. Nothing in this library calls it.
   bool LoadTrack(const std::string& path, int32_t blocksPerSecond, const LoudnessResults& results);
 
   // --- Actions on one deck (GlobalStateLock held) ---

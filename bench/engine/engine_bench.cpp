@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_thread/mixer.h"
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
-#include "engine/mixer.h"
 #include "engine/output_rate.h"
 #include "engine/player.h"
 #include "platform/paths.h"

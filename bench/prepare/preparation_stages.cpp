@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/cache_format.h"
-#include "engine/loudness_meter.h"
-#include "engine/media_loader.h"
 #include "engine/output_rate.h"
-#include "engine/peaks_accumulator.h"
+#include "engine/prepare/cache_format.h"
+#include "engine/prepare/loudness_meter.h"
+#include "engine/prepare/media_loader.h"
+#include "engine/prepare/peaks_accumulator.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "pluginhost/lookups.h"

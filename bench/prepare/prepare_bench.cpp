@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "engine/global_state_lock.h"
-#include "engine/media_loader.h"
 #include "engine/output_rate.h"
 #include "engine/player.h"
+#include "engine/prepare/media_loader.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "pluginhost/plugin_loader.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/audio_thread/mixer.h"
 #include "engine/deck_actions.h"
 #include "engine/deck_worker.h"
 #include "engine/fader.h"
-#include "engine/mixer.h"
 #include "engine/output_rate.h"
 #include "engine_test_helpers.h"
 #include "pluginhost/pcm_source.h"

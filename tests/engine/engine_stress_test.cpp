@@ -12,13 +12,13 @@
 #include <random>
 #include <thread>
 
+#include "engine/audio_thread/mixer.h"
 #include "engine/deck_actions.h"
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
-#include "engine/media_loader.h"
-#include "engine/mixer.h"
 #include "engine/output_rate.h"
 #include "engine/player.h"
+#include "engine/prepare/media_loader.h"
 #include "engine_test_helpers.h"
 #include "fake_plugin_items.h"
 #include "support/fake_pcm_source.h"

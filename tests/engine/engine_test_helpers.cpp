@@ -1,6 +1,6 @@
 #include "engine_test_helpers.h"
 
-#include "engine/mixer.h"
+#include "engine/audio_thread/mixer.h"
 #include "engine/output_rate.h"
 #include "pluginhost/program_state.h"
 

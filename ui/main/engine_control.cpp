@@ -6,8 +6,8 @@
 #include "engine/audio_system.h"
 #include "engine/deck_actions.h"
 #include "engine/global_state_lock.h"
-#include "engine/media_loader.h"
 #include "engine/player.h"
+#include "engine/prepare/media_loader.h"
 #include "ui/main/app_record.h"
 
 namespace ui {

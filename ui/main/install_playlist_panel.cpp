@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "engine/media_loader.h"
+#include "engine/prepare/media_loader.h"
 #include "ui/kit/shell_open.h"
 #include "ui/main/app_components.h"
 #include "ui/main/app_record.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "decks_test_support.h"
+#include "engine/audio_thread/mixer.h"
 #include "engine/deck_actions.h"
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
-#include "engine/media_loader.h"
-#include "engine/mixer.h"
 #include "engine/output_rate.h"
 #include "engine/player.h"
+#include "engine/prepare/media_loader.h"
 #include "platform/ini_file.h"
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"

@@ -10,8 +10,8 @@
 
 #include "engine/deck_actions.h"
 #include "engine/global_state_lock.h"
-#include "engine/media_loader.h"
 #include "engine/player.h"
+#include "engine/prepare/media_loader.h"
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
 #include "tests/support/temp_dir.h"

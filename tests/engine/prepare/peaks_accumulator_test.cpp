@@ -1,5 +1,5 @@
 // The blocks of the peaks file: which frames each covers, and its values.
-#include "engine/peaks_accumulator.h"
+#include "engine/prepare/peaks_accumulator.h"
 
 #include <gtest/gtest.h>
 

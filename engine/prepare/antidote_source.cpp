@@ -1,10 +1,10 @@
-#include "engine/antidote_source.h"
+#include "engine/prepare/antidote_source.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/media_loader.h"
 #include "engine/output_rate.h"
+#include "engine/prepare/media_loader.h"
 #include "engine/settings_access.h"
 #include "platform/file_io.h"
 

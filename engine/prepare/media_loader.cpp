@@ -1,9 +1,9 @@
-#include "engine/media_loader.h"
+#include "engine/prepare/media_loader.h"
 
 #include <chrono>
 #include <vector>
 
-#include "engine/cache_naming.h"
+#include "engine/prepare/cache_naming.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 

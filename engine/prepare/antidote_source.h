@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cache_format.h"
+#include "engine/prepare/cache_format.h"
 #include "pluginhost/pcm_source.h"
 
 namespace platform {

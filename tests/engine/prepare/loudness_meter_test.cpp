@@ -1,5 +1,5 @@
 // The loudness settings, the measurement and the gain it gives.
-#include "engine/loudness_meter.h"
+#include "engine/prepare/loudness_meter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/antidote_source.h"
-#include "engine/cache_naming.h"
 #include "engine/deck.h"
-#include "engine/media_loader.h"
+#include "engine/prepare/antidote_source.h"
+#include "engine/prepare/cache_naming.h"
+#include "engine/prepare/media_loader.h"
 #include "platform/file_io.h"
 #include "pluginhost/file_tagger.h"
 #include "pluginhost/lookups.h"

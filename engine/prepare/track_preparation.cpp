@@ -6,11 +6,11 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/cache_naming.h"
 #include "engine/global_state_lock.h"
-#include "engine/media_loader.h"
-#include "engine/peaks_accumulator.h"
 #include "engine/player.h"
+#include "engine/prepare/cache_naming.h"
+#include "engine/prepare/media_loader.h"
+#include "engine/prepare/peaks_accumulator.h"
 #include "engine/settings_access.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../engine_test_helpers.h"
+#include "engine/audio_thread/mixer.h"
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
-#include "engine/media_loader.h"
-#include "engine/mixer.h"
 #include "engine/output_rate.h"
-#include "engine_test_helpers.h"
+#include "engine/prepare/media_loader.h"
 #include "pluginhost/plugin_loader.h"
 #include "support/media_fixtures.h"
 

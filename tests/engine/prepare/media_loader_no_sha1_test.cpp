@@ -3,12 +3,12 @@
 // cache file, so it must change nothing rather than end the process.
 #include <gtest/gtest.h>
 
-#include "engine/cache_naming.h"
+#include "../engine_test_helpers.h"
+#include "../fake_plugin_items.h"
 #include "engine/deck.h"
-#include "engine/media_loader.h"
 #include "engine/player.h"
-#include "engine_test_helpers.h"
-#include "fake_plugin_items.h"
+#include "engine/prepare/cache_naming.h"
+#include "engine/prepare/media_loader.h"
 #include "platform/paths.h"
 #include "platform/sha1.h"
 

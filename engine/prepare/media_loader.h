@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/cache_format.h"
-#include "engine/loudness_meter.h"
+#include "engine/prepare/cache_format.h"
+#include "engine/prepare/loudness_meter.h"
 
 class PcmSource;
 

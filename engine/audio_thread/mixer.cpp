@@ -1,4 +1,4 @@
-#include "engine/mixer.h"
+#include "engine/audio_thread/mixer.h"
 
 #include <algorithm>
 #include <mutex>

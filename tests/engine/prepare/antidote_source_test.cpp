@@ -1,14 +1,14 @@
 // The cache-file source over files written in the cache formats.
-#include "engine/antidote_source.h"
+#include "engine/prepare/antidote_source.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include "engine/cache_format.h"
+#include "../engine_test_helpers.h"
 #include "engine/output_rate.h"
-#include "engine_test_helpers.h"
+#include "engine/prepare/cache_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/loudness_meter.h"
+#include "engine/prepare/loudness_meter.h"
 
 #include <ebur128.h>
 

@@ -1,4 +1,4 @@
-#include "engine/cache_format.h"
+#include "engine/prepare/cache_format.h"
 
 #include <algorithm>
 #include <bit>

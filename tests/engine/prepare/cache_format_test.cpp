@@ -1,5 +1,5 @@
 // The sample formats of the cache file.
-#include "engine/cache_format.h"
+#include "engine/prepare/cache_format.h"
 
 #include <gtest/gtest.h>
 

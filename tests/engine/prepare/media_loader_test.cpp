@@ -1,7 +1,7 @@
 // Load jobs against stand-ins of the decoder and pitch-shift plug-ins: the
 // files a job writes, the reference counts, the hand-over to a deck and what
 // happens when something goes wrong.
-#include "engine/media_loader.h"
+#include "engine/prepare/media_loader.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,13 +12,13 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/cache_naming.h"
+#include "../engine_test_helpers.h"
+#include "../fake_plugin_items.h"
 #include "engine/deck_actions.h"
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
 #include "engine/output_rate.h"
-#include "engine_test_helpers.h"
-#include "fake_plugin_items.h"
+#include "engine/prepare/cache_naming.h"
 #include "platform/paths.h"
 
 namespace {

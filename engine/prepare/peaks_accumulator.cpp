@@ -1,4 +1,4 @@
-#include "engine/peaks_accumulator.h"
+#include "engine/prepare/peaks_accumulator.h"
 
 #include <algorithm>
 #include <cmath>

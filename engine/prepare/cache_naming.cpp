@@ -1,4 +1,4 @@
-#include "engine/cache_naming.h"
+#include "engine/prepare/cache_naming.h"
 
 #include "platform/paths.h"
 #include "platform/sha1.h"
