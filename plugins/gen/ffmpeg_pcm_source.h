@@ -57,8 +57,8 @@ class FfmpegPcmSource final : public PcmSource {
   StereoConverter converter_;
   RateConverter resampler_;
   ResamplerChoice resamplerChoice_;
-  std::vector<double> converted_;
-  std::vector<double> queue_;
+  SampleBuffer converted_;
+  SampleBuffer queue_;
   size_t readOffset_ = 0;  // values of queue_ already handed out
   double outputRate_ = 0.0;
   double fileRate_ = 0.0;

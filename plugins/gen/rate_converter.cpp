@@ -62,7 +62,7 @@ void RateConverter::Reset() {
 }
 
 bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice choice, bool inputFitsFloat,
-                              std::vector<double>* drainInto) {
+                              SampleBuffer* drainInto) {
   int in = RateAsInt(inRate);
   int out = RateAsInt(outRate);
   if (configured_ && in == inRate_ && out == outRate_ && choice.linear == choice_.linear &&
@@ -96,7 +96,7 @@ bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice cho
   return true;
 }
 
-void RateConverter::Process(const double* in, int frames, std::vector<double>* out) {
+void RateConverter::Process(const double* in, int frames, SampleBuffer* out) {
   if (!configured_ || frames <= 0) return;
   if (choice_.linear)
     ProcessLinear(in, frames, out);
@@ -104,7 +104,7 @@ void RateConverter::Process(const double* in, int frames, std::vector<double>* o
     ProcessSinc(in, frames, out);
 }
 
-void RateConverter::ProcessSinc(const double* in, int frames, std::vector<double>* out) {
+void RateConverter::ProcessSinc(const double* in, int frames, SampleBuffer* out) {
   int room = swr_get_out_samples(swr_, frames);
   if (room <= 0) room = 0;
   size_t start = out->size();
@@ -115,7 +115,7 @@ void RateConverter::ProcessSinc(const double* in, int frames, std::vector<double
   out->resize(start + static_cast<size_t>(std::max(made, 0)) * 2);
 }
 
-void RateConverter::ProcessLinear(const double* in, int frames, std::vector<double>* out) {
+void RateConverter::ProcessLinear(const double* in, int frames, SampleBuffer* out) {
   if (inRate_ > outRate_) {
     filtered_.resize(static_cast<size_t>(frames) * 2);
     lowPass_.Process(in, frames, filtered_.data());
@@ -143,7 +143,7 @@ void RateConverter::ProcessLinear(const double* in, int frames, std::vector<doub
   hasHistory_ = true;
 }
 
-void RateConverter::Drain(std::vector<double>* out) {
+void RateConverter::Drain(SampleBuffer* out) {
   if (!configured_) return;
   if (choice_.linear) {
     // The frames between the last input frame and the end of its period hold

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "low_pass_filter.h"
+#include "sample_buffer.h"
 
 struct SwrContext;
 
@@ -35,19 +36,19 @@ class RateConverter {
   // stay the same; otherwise first drains what the old configuration still
   // holds into drainInto and starts afresh.
   bool Configure(double inRate, double outRate, ResamplerChoice choice, bool inputFitsFloat,
-                 std::vector<double>* drainInto);
+                 SampleBuffer* drainInto);
   bool IsConfigured() const { return configured_; }
 
   // Appends the output for frames input frames to out.
-  void Process(const double* in, int frames, std::vector<double>* out);
+  void Process(const double* in, int frames, SampleBuffer* out);
   // Appends everything still held back (the filter's delay) and returns to
   // the unconfigured state.
-  void Drain(std::vector<double>* out);
+  void Drain(SampleBuffer* out);
 
  private:
   void Reset();
-  void ProcessLinear(const double* in, int frames, std::vector<double>* out);
-  void ProcessSinc(const double* in, int frames, std::vector<double>* out);
+  void ProcessLinear(const double* in, int frames, SampleBuffer* out);
+  void ProcessSinc(const double* in, int frames, SampleBuffer* out);
 
   bool configured_ = false;
   int inRate_ = 0;
@@ -66,7 +67,7 @@ class RateConverter {
   // Keeps what lies above the new Nyquist frequency out of the
   // interpolation; passes everything when the rate does not go down.
   LowPassFilter lowPass_;
-  std::vector<double> filtered_;
+  SampleBuffer filtered_;
 };
 
 }  // namespace gen

@@ -44,7 +44,7 @@ bool StereoConverter::Configure(const AVChannelLayout& layout, AVSampleFormat fo
   return true;
 }
 
-bool StereoConverter::Convert(const AVFrame* frame, std::vector<double>* out) {
+bool StereoConverter::Convert(const AVFrame* frame, SampleBuffer* out) {
   out->clear();
   if (!Configure(frame->ch_layout, static_cast<AVSampleFormat>(frame->format), frame->sample_rate))
     return false;

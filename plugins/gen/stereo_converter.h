@@ -3,13 +3,13 @@
 // interleaved stereo doubles at the frame's own rate: mono is spread to both
 // channels, more channels are mixed down by libswresample's default matrix.
 // The rate is left alone; RateConverter changes it.
-#include <vector>
-
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/samplefmt.h>
 }
+
+#include "sample_buffer.h"
 
 struct SwrContext;
 
@@ -27,7 +27,7 @@ class StereoConverter {
   bool Configure(const AVChannelLayout& layout, AVSampleFormat format, int rate);
   // Converts the frame into out (replacing its contents), reconfiguring
   // first when the frame's layout, format or rate changed mid-stream.
-  bool Convert(const AVFrame* frame, std::vector<double>* out);
+  bool Convert(const AVFrame* frame, SampleBuffer* out);
 
  private:
   SwrContext* swr_ = nullptr;

@@ -24,9 +24,9 @@ std::vector<double> SixteenBitTones(int rate) {
   return values;
 }
 
-std::vector<double> Resample(const std::vector<double>& in, int inRate, int outRate, bool inputFitsFloat) {
+SampleBuffer Resample(const std::vector<double>& in, int inRate, int outRate, bool inputFitsFloat) {
   RateConverter converter;
-  std::vector<double> out;
+  SampleBuffer out;
   EXPECT_TRUE(converter.Configure(inRate, outRate, ChooseResampler(64), inputFitsFloat, &out));
   // In the decoder's pieces: one FLAC frame of 4096 samples at a time.
   for (size_t frame = 0; frame < in.size() / 2; frame += 4096) {
@@ -47,8 +47,8 @@ TEST(GenRateConverter, FloatPathKeepsSixteenBitMaterialAsTheDoublePath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.in << " -> " << c.out);
     const std::vector<double> in = SixteenBitTones(c.in);
-    const std::vector<double> inFloat = Resample(in, c.in, c.out, true);
-    const std::vector<double> inDouble = Resample(in, c.in, c.out, false);
+    const SampleBuffer inFloat = Resample(in, c.in, c.out, true);
+    const SampleBuffer inDouble = Resample(in, c.in, c.out, false);
     ASSERT_EQ(inFloat.size(), inDouble.size());
     ASSERT_NEAR(inFloat.size() / 2.0, c.out, 4.0);
     double largest = 0.0;
