@@ -25,6 +25,10 @@ class PeaksAccumulator {
   int64_t BlockEnd(int64_t block) const;
   void CompleteBlock(std::vector<float>* blocks);
   void AddStereo(const double* in, int frames);
+  // Adds and completes the next few blocks at once when the present one has
+  // no frames yet and they all lie inside the frames given; false (nothing
+  // done) when they do not fit. used: the frames they took.
+  bool AddWholeStereoBlocks(const double* values, int frames, int* used, std::vector<float>* blocks);
 
   int channels_;
   double framesPerBlock_;

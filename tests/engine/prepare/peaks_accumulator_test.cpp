@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -93,18 +94,38 @@ TEST(PeaksTest, ValuesAreTwiceTheMeanOfTheLimitedMagnitudes) {
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x40}));
 }
 
-// Frames handed over one at a time make the same blocks as one call.
+// Frames handed over one at a time make the same blocks as one call, and
+// both are the plain rule: magnitudes as floats, limited to 1, summed in
+// frame order.
 TEST(PeaksTest, BlocksDoNotDependOnHowTheFramesArrive) {
-  std::vector<double> values(2 * 1000);
-  for (size_t i = 0; i < values.size(); ++i) values[i] = std::sin(0.01 * static_cast<double>(i));
-  const std::vector<float> whole = PeaksOf(values, 44100.0);
-  engine::PeaksAccumulator peaks(2, 44100.0, 400);
-  std::vector<float> blocks, joined;
-  for (int frame = 0; frame < 1000; ++frame) {
-    peaks.AddFrames(values.data() + 2 * frame, 1, &blocks);
-    joined.insert(joined.end(), blocks.begin(), blocks.end());
+  std::vector<double> values(2 * 3000);
+  for (size_t i = 0; i < values.size(); ++i)
+    values[i] = (i % 7 == 3 ? 1e-9 : i % 11 == 5 ? -3.0 : 1.0) * std::sin(0.01 * static_cast<double>(i));
+  for (double rate : {44100.0, 48000.0}) {
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
+    const std::vector<float> whole = PeaksOf(values, rate);
+    engine::PeaksAccumulator peaks(2, rate, 400);
+    std::vector<float> blocks, joined;
+    for (int frame = 0; frame < 3000; ++frame) {
+      peaks.AddFrames(values.data() + 2 * frame, 1, &blocks);
+      joined.insert(joined.end(), blocks.begin(), blocks.end());
+    }
+    EXPECT_EQ(joined, whole);
+
+    std::vector<float> plain;
+    for (int64_t block = 0;; ++block) {
+      const auto first = static_cast<int64_t>(std::floor(block * rate / 400));
+      const auto end = static_cast<int64_t>(std::floor((block + 1) * rate / 400));
+      if (end > 3000) break;
+      for (int c = 0; c < 2; ++c) {
+        float sum = 0.0f;
+        for (int64_t frame = first; frame < end; ++frame)
+          sum += std::min(std::fabs(static_cast<float>(values[2 * frame + c])), 1.0f);
+        plain.push_back(2.0f * sum / static_cast<float>(end - first));
+      }
+    }
+    EXPECT_EQ(whole, plain);
   }
-  EXPECT_EQ(joined, whole);
 }
 
 }  // namespace
