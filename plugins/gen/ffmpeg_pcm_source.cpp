@@ -123,11 +123,20 @@ int FfmpegPcmSource::GetBitsPerSample() {
 }
 
 void FfmpegPcmSource::QueueFrame(const AVFrame* frame) {
-  if (!converter_.Convert(frame, &converted_) || converted_.empty()) return;
   // The frame's own rate: joined streams may change it mid-track.
   double inputRate = frame->sample_rate > 0 ? frame->sample_rate : fileRate_;
   if (!PlayableFileRate(inputRate)) return;
-  if (RatesEqual(inputRate, outputRate_)) {
+  const bool resampling = !RatesEqual(inputRate, outputRate_);
+  if (resampling && !resamplerChoice_.linear) {
+    // The sinc filter takes the decoded frame as it is.
+    if (resampler_.ConfigureForFrames(inputRate, outputRate_, resamplerChoice_, frame->ch_layout,
+                                      static_cast<AVSampleFormat>(frame->format), FitsFloat(frame->format),
+                                      &queue_))
+      resampler_.ProcessFrame(frame, &queue_);
+    return;
+  }
+  if (!converter_.Convert(frame, &converted_) || converted_.empty()) return;
+  if (!resampling) {
     resampler_.Drain(&queue_);
     queue_.insert(queue_.end(), converted_.begin(), converted_.end());
     return;

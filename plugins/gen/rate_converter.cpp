@@ -52,7 +52,10 @@ ResamplerChoice ChooseResampler(int sincSetting) {
 }
 
 RateConverter::RateConverter() = default;
-RateConverter::~RateConverter() { Reset(); }
+RateConverter::~RateConverter() {
+  Reset();
+  av_channel_layout_uninit(&inputLayout_);
+}
 
 void RateConverter::Reset() {
   swr_free(&swr_);
@@ -63,16 +66,35 @@ void RateConverter::Reset() {
 
 bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice choice, bool inputFitsFloat,
                               SampleBuffer* drainInto) {
+  const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  return ConfigureInput(inRate, outRate, choice, stereo, AV_SAMPLE_FMT_DBL, inputFitsFloat, drainInto);
+}
+
+bool RateConverter::ConfigureForFrames(double inRate, double outRate, ResamplerChoice choice,
+                                       const AVChannelLayout& layout, AVSampleFormat format,
+                                       bool inputFitsFloat, SampleBuffer* drainInto) {
+  if (choice.linear || layout.nb_channels <= 0) return false;
+  return ConfigureInput(inRate, outRate, choice, layout, format, inputFitsFloat, drainInto);
+}
+
+bool RateConverter::ConfigureInput(double inRate, double outRate, ResamplerChoice choice,
+                                   const AVChannelLayout& layout, AVSampleFormat format, bool inputFitsFloat,
+                                   SampleBuffer* drainInto) {
   int in = RateAsInt(inRate);
   int out = RateAsInt(outRate);
   if (configured_ && in == inRate_ && out == outRate_ && choice.linear == choice_.linear &&
-      choice.sincTaps == choice_.sincTaps && inputFitsFloat == inputFitsFloat_)
+      choice.sincTaps == choice_.sincTaps && inputFitsFloat == inputFitsFloat_ && format == inputFormat_ &&
+      av_channel_layout_compare(&layout, &inputLayout_) == 0)
     return true;
   Drain(drainInto);
   inRate_ = in;
   outRate_ = out;
   choice_ = choice;
   inputFitsFloat_ = inputFitsFloat;
+  av_channel_layout_uninit(&inputLayout_);
+  inputFormat_ = AV_SAMPLE_FMT_NONE;
+  if (av_channel_layout_copy(&inputLayout_, &layout) < 0) return false;
+  inputFormat_ = format;
   if (choice.linear) {
     step_ = static_cast<double>(in) / out;
     lowPass_ = LowPassFilter();
@@ -80,10 +102,18 @@ bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice cho
     configured_ = true;
     return true;
   }
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_DBL, out, &stereo, AV_SAMPLE_FMT_DBL, in, 0,
-                          nullptr) < 0)
+  // A decoder that gives only a channel count gets the usual layout for it,
+  // so the mix-down knows which channel is which.
+  AVChannelLayout input{};
+  if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&input, layout.nb_channels);
+  else if (av_channel_layout_copy(&input, &layout) < 0)
     return false;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  const int allocated =
+      swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_DBL, out, &input, format, in, 0, nullptr);
+  av_channel_layout_uninit(&input);
+  if (allocated < 0) return false;
   av_opt_set_int(swr_, "filter_size", choice.sincTaps, 0);
   av_opt_set_int(swr_, "phase_shift", PhaseShiftFor(choice.sincTaps, in, out), 0);
   av_opt_set_sample_fmt(swr_, "internal_sample_fmt", inputFitsFloat ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_DBLP,
@@ -98,20 +128,26 @@ bool RateConverter::Configure(double inRate, double outRate, ResamplerChoice cho
 
 void RateConverter::Process(const double* in, int frames, SampleBuffer* out) {
   if (!configured_ || frames <= 0) return;
-  if (choice_.linear)
+  if (choice_.linear) {
     ProcessLinear(in, frames, out);
-  else
-    ProcessSinc(in, frames, out);
+  } else {
+    const auto* plane = reinterpret_cast<const uint8_t*>(in);
+    ProcessSinc(&plane, frames, out);
+  }
 }
 
-void RateConverter::ProcessSinc(const double* in, int frames, SampleBuffer* out) {
+void RateConverter::ProcessFrame(const AVFrame* frame, SampleBuffer* out) {
+  if (!configured_ || choice_.linear || frame->nb_samples <= 0) return;
+  ProcessSinc(frame->extended_data, frame->nb_samples, out);
+}
+
+void RateConverter::ProcessSinc(const uint8_t* const* planes, int frames, SampleBuffer* out) {
   int room = swr_get_out_samples(swr_, frames);
   if (room <= 0) room = 0;
   size_t start = out->size();
   out->resize(start + static_cast<size_t>(room) * 2);
   auto* dst = reinterpret_cast<uint8_t*>(out->data() + start);
-  const auto* src = reinterpret_cast<const uint8_t*>(in);
-  int made = swr_convert(swr_, &dst, room, in ? &src : nullptr, frames);
+  int made = swr_convert(swr_, &dst, room, const_cast<const uint8_t**>(planes), frames);
   out->resize(start + static_cast<size_t>(std::max(made, 0)) * 2);
 }
 

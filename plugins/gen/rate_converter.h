@@ -5,6 +5,12 @@
 // Used by one thread at a time.
 #include <vector>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
+}
+
 #include "low_pass_filter.h"
 #include "sample_buffer.h"
 
@@ -37,24 +43,38 @@ class RateConverter {
   // holds into drainInto and starts afresh.
   bool Configure(double inRate, double outRate, ResamplerChoice choice, bool inputFitsFloat,
                  SampleBuffer* drainInto);
+  // The same for the sinc filter fed with decoded frames of this layout and
+  // sample format (ProcessFrame): the library converts and mixes down to
+  // stereo on its way in, which saves converting every frame to doubles
+  // first. The linear mode takes interleaved stereo doubles only: false.
+  bool ConfigureForFrames(double inRate, double outRate, ResamplerChoice choice,
+                          const AVChannelLayout& layout, AVSampleFormat format, bool inputFitsFloat,
+                          SampleBuffer* drainInto);
   bool IsConfigured() const { return configured_; }
 
-  // Appends the output for frames input frames to out.
+  // Appends the output for frames input frames to out (after Configure).
   void Process(const double* in, int frames, SampleBuffer* out);
+  // Appends the output for a decoded frame to out (after ConfigureForFrames).
+  void ProcessFrame(const AVFrame* frame, SampleBuffer* out);
   // Appends everything still held back (the filter's delay) and returns to
   // the unconfigured state.
   void Drain(SampleBuffer* out);
 
  private:
   void Reset();
+  bool ConfigureInput(double inRate, double outRate, ResamplerChoice choice, const AVChannelLayout& layout,
+                      AVSampleFormat format, bool inputFitsFloat, SampleBuffer* drainInto);
+  // Hands planes (or one interleaved plane) of frames to libswresample.
+  void ProcessSinc(const uint8_t* const* planes, int frames, SampleBuffer* out);
   void ProcessLinear(const double* in, int frames, SampleBuffer* out);
-  void ProcessSinc(const double* in, int frames, SampleBuffer* out);
 
   bool configured_ = false;
   int inRate_ = 0;
   int outRate_ = 0;
   ResamplerChoice choice_;
   bool inputFitsFloat_ = false;
+  AVChannelLayout inputLayout_{};  // of the input: stereo doubles for Process
+  AVSampleFormat inputFormat_ = AV_SAMPLE_FMT_NONE;
   SwrContext* swr_ = nullptr;
 
   // Linear interpolation: the input time of the next output frame, in input

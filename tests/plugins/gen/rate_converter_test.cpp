@@ -58,5 +58,39 @@ TEST(GenRateConverter, FloatPathKeepsSixteenBitMaterialAsTheDoublePath) {
   }
 }
 
+// Fed with the decoded 16-bit frames themselves, the sinc filter gives the
+// very doubles that converting each frame to doubles first gives: the
+// library's conversion on its way in is exact for 16-bit samples.
+TEST(GenRateConverter, DecodedFramesResampleAsTheirDoubles) {
+  constexpr int kFrameSamples = 4096;
+  const std::vector<double> tones = SixteenBitTones(44100);
+  const SampleBuffer viaDoubles = Resample(tones, 44100, 48000, true);
+
+  RateConverter converter;
+  SampleBuffer out;
+  const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  ASSERT_TRUE(converter.ConfigureForFrames(44100, 48000, ChooseResampler(64), stereo, AV_SAMPLE_FMT_S16P,
+                                           true, &out));
+  AVFrame* frame = av_frame_alloc();
+  const size_t total = tones.size() / 2;
+  for (size_t start = 0; start < total; start += kFrameSamples) {
+    frame->nb_samples = static_cast<int>(std::min<size_t>(kFrameSamples, total - start));
+    frame->format = AV_SAMPLE_FMT_S16P;
+    frame->sample_rate = 44100;
+    ASSERT_EQ(av_channel_layout_copy(&frame->ch_layout, &stereo), 0);
+    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    for (int c = 0; c < 2; ++c) {
+      auto* plane = reinterpret_cast<int16_t*>(frame->extended_data[c]);
+      for (int i = 0; i < frame->nb_samples; ++i)
+        plane[i] = static_cast<int16_t>(std::lrint(tones[2 * (start + i) + c] * 32768.0));
+    }
+    converter.ProcessFrame(frame, &out);
+    av_frame_unref(frame);
+  }
+  av_frame_free(&frame);
+  converter.Drain(&out);
+  EXPECT_TRUE(out == viaDoubles);
+}
+
 }  // namespace
 }  // namespace gen
