@@ -11,6 +11,7 @@
 #include "ui/playlist/find_window.h"
 #include "ui/playlist/playlist_panel.h"
 #include "ui/playlist/program_file_tasks.h"
+#include "ui/windows/row_windows.h"
 
 namespace ui {
 namespace {
@@ -28,6 +29,7 @@ playlist::PlaylistPanelHost HostFor(App& app) {
     engine::TheMediaLoader().Load(path, deckIndex);
   };
   host.openFolder = [](const std::string& folder) { OpenWithDesktop(folder); };
+  host.createRowWindows = [] { return CreateRowWindows(); };
   return host;
 }
 

@@ -9,9 +9,9 @@
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
 #include "ui/kit/dialog_units.h"
+#include "ui/kit/popup_window_flags.h"
 #include "ui/kit/window_placement.h"
 #include "ui/main/engine_control.h"
-#include "ui/windows/popup_window_flags.h"
 
 namespace ui {
 namespace {
@@ -41,7 +41,7 @@ LoadWindow::LoadWindow(LoadJobStatus& job, QWidget* owner)
   State().window = this;
   setObjectName("load_superhost");
   setWindowTitle("Loading media file");
-  setWindowFlags(windows::kPopupWindowFlags);
+  setWindowFlags(ui::kPopupWindowFlags);
   setFixedSize(DialogUnitsToPixels(QSize(245, 22)));
 
   progress_ = new QProgressBar(this);

@@ -4,31 +4,31 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "ui/kit/control_id.h"
 #include "ui/kit/dialog_units.h"
-#include "ui/windows/control_id.h"
-#include "ui/windows/popup_window_flags.h"
-#include "ui/windows/window_settings.h"
+#include "ui/kit/popup_window_flags.h"
+#include "ui/kit/window_settings.h"
 
 namespace ui::playlist {
 
 FileTasksProgressWindow::FileTasksProgressWindow(::playlist::FileTasks& tasks, QWidget* owner)
-    : QDialog(owner, windows::kPopupWindowFlags), tasks_(tasks) {
+    : QDialog(owner, ui::kPopupWindowFlags), tasks_(tasks) {
   setObjectName(QStringLiteral("file_tasks_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("File progress"));
   setFixedSize(DialogUnitsToPixels(QSize(245, 32)));
   text_ = new QLabel(QStringLiteral("Preparing..."), this);
-  windows::SetControlId(text_, kFileProgressTextControlId);
+  ui::SetControlId(text_, kFileProgressTextControlId);
   text_->setGeometry(DialogUnitsToPixels(QRect(4, 4, 237, 8)));
   bar_ = new QProgressBar(this);
-  windows::SetControlId(bar_, kFileProgressBarControlId);
+  ui::SetControlId(bar_, kFileProgressBarControlId);
   bar_->setGeometry(DialogUnitsToPixels(QRect(4, 14, 237, 14)));
   bar_->setTextVisible(false);
   bar_->setRange(0, 100);
   bar_->setValue(0);
 
-  move(windows::ReadSetting(windows::kWindowSection, "file_prog_wnd_x", 0),
-       windows::ReadSetting(windows::kWindowSection, "file_prog_wnd_y", 50));
+  move(ui::ReadSetting(ui::kWindowSection, "file_prog_wnd_x", 0),
+       ui::ReadSetting(ui::kWindowSection, "file_prog_wnd_y", 50));
   timer_.setInterval(kFileProgressTimerMs);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
   timer_.start();
@@ -36,8 +36,8 @@ FileTasksProgressWindow::FileTasksProgressWindow(::playlist::FileTasks& tasks, Q
 
 FileTasksProgressWindow::~FileTasksProgressWindow() {
   timer_.stop();
-  windows::WriteSetting(windows::kWindowSection, "file_prog_wnd_x", pos().x());
-  windows::WriteSetting(windows::kWindowSection, "file_prog_wnd_y", pos().y());
+  ui::WriteSetting(ui::kWindowSection, "file_prog_wnd_x", pos().x());
+  ui::WriteSetting(ui::kWindowSection, "file_prog_wnd_y", pos().y());
 }
 
 void FileTasksProgressWindow::OnTimer() {

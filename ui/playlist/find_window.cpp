@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "ui/kit/control_id.h"
 #include "ui/kit/dialog_units.h"
+#include "ui/kit/focus_loss.h"
+#include "ui/kit/popup_window_flags.h"
+#include "ui/kit/window_settings.h"
 #include "ui/playlist/playlist_panel.h"
-#include "ui/windows/control_id.h"
-#include "ui/windows/focus_loss.h"
-#include "ui/windows/popup_window_flags.h"
-#include "ui/windows/window_settings.h"
 
 namespace ui::playlist {
 namespace {
@@ -25,21 +25,21 @@ std::string TextOf(const QLineEdit* edit) {
 }  // namespace
 
 FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner)
-    : QWidget(owner, windows::kPopupWindowFlags), panel_(&panel) {
+    : QWidget(owner, ui::kPopupWindowFlags), panel_(&panel) {
   setObjectName(QStringLiteral("find_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Find"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   edit_ = new QLineEdit(this);
-  windows::SetControlId(edit_, kFindEditControlId);
+  ui::SetControlId(edit_, kFindEditControlId);
   edit_->installEventFilter(this);
   layout->addWidget(edit_);
   setFocusProxy(edit_);
   setFixedSize(DialogUnitsToPixels(QSize(139, 14)));
 
-  move(windows::ReadSetting(windows::kWindowSection, "find_wnd_x", 0),
-       windows::ReadSetting(windows::kWindowSection, "find_wnd_y", 50));
+  move(ui::ReadSetting(ui::kWindowSection, "find_wnd_x", 0),
+       ui::ReadSetting(ui::kWindowSection, "find_wnd_y", 50));
   // No row is selected or focused while the window is open, until a search
   // selects its matches.
   saved_ = panel.GetSelection();
@@ -51,8 +51,8 @@ FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner)
 
 FindWindow::~FindWindow() {
   timer_.stop();
-  windows::WriteSetting(windows::kWindowSection, "find_wnd_x", pos().x());
-  windows::WriteSetting(windows::kWindowSection, "find_wnd_y", pos().y());
+  ui::WriteSetting(ui::kWindowSection, "find_wnd_x", pos().x());
+  ui::WriteSetting(ui::kWindowSection, "find_wnd_y", pos().y());
 }
 
 PlaylistPanel* FindWindow::Panel() const { return ThePlaylistPanel() == panel_ ? panel_ : nullptr; }
@@ -81,7 +81,7 @@ void FindWindow::OnTimer() {
   }
   // While the window manager moves or resizes the window, Qt reports no
   // focus; the focus has not gone to another window.
-  if (editHadFocus_ && !focused && !windows::WindowManagerHoldsFocusOf(this)) Destroy();
+  if (editHadFocus_ && !focused && !ui::WindowManagerHoldsFocusOf(this)) Destroy();
 }
 
 void FindWindow::OnCommand(int commandId, Qt::KeyboardModifiers modifiers) {

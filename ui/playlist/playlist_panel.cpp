@@ -25,7 +25,8 @@ PlaylistPanel* g_panel = nullptr;
 
 PlaylistPanel* ThePlaylistPanel() { return g_panel; }
 
-PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host) : host_(std::move(host)) {
+PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host)
+    : host_(std::move(host)), rowWindows_(host_.createRowWindows ? host_.createRowWindows() : nullptr) {
   g_panel = this;
   window_ = new QWidget(parent);
   window_->setObjectName(QStringLiteral("playlist_superhost"));
@@ -53,8 +54,7 @@ PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host) : host_(st
 PlaylistPanel::~PlaylistPanel() {
   if (window_) WriteColumnSettings();
   ::playlist::SaveAutomaticPlaylist(rows_);
-  artworkWindow_.Close();
-  propertiesWindow_.Close();
+  if (rowWindows_) rowWindows_->CloseAll();
   delete window_.data();
   if (g_panel == this) g_panel = nullptr;
 }

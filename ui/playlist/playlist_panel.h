@@ -19,8 +19,6 @@
 #include "playlist/track_clipboard_text.h"
 #include "ui/kit/panel_interfaces.h"
 #include "ui/playlist/playlist_panel_host.h"
-#include "ui/windows/artwork_window.h"
-#include "ui/windows/properties_window.h"
 
 class QAction;
 class QMenu;
@@ -96,8 +94,10 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   void ShowProperties();
   void PreviewArtwork();
   // The open properties and artwork windows, or null.
-  QWidget* PropertiesWindowShown() const { return propertiesWindow_.window(); }
-  QWidget* ArtworkWindowShown() const { return artworkWindow_.window(); }
+  QWidget* PropertiesWindowShown() const {
+    return rowWindows_ ? rowWindows_->PropertiesWindowShown() : nullptr;
+  }
+  QWidget* ArtworkWindowShown() const { return rowWindows_ ? rowWindows_->ArtworkWindowShown() : nullptr; }
   // Sets the selected and focused states of one row (as a click would).
   void SetRowState(int row, bool selected, bool focused);
   void ScrollRowIntoView(int row);
@@ -187,8 +187,7 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   std::function<void(QMenu*, const QPoint&)> presentMenu_;
   bool dragging_ = false;
   bool showingStoreState_ = false;
-  ui::PropertiesWindow propertiesWindow_;
-  ui::PreviewArtworkWindow artworkWindow_;
+  std::unique_ptr<ui::RowWindows> rowWindows_;
 };
 
 // The panel of the running main window, or null.

@@ -162,7 +162,7 @@ void PlaylistPanel::ApplyListColors(uint32_t backgroundRgb, uint32_t textRgb) {
     palette.setColor(QPalette::Text, ColorOfRgb(textRgb));
     view_->setPalette(palette);
   }
-  propertiesWindow_.ApplyListColors(static_cast<int>(backgroundRgb), static_cast<int>(textRgb));
+  if (rowWindows_) rowWindows_->ApplyListColors(static_cast<int>(backgroundRgb), static_cast<int>(textRgb));
 }
 
 // --- Menus -------------------------------------------------------------------

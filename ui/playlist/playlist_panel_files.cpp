@@ -111,7 +111,7 @@ void PlaylistPanel::ShowProperties() {
   std::vector<std::string> paths;
   for (int row : rows_.RowsWithState(kRowSelected)) paths.emplace_back(rows_.Cell(row, kColumnFilePath));
   if (paths.empty()) return;
-  propertiesWindow_.Open(std::move(paths), window_);
+  if (rowWindows_) rowWindows_->OpenProperties(std::move(paths), window_);
 }
 
 void PlaylistPanel::PreviewArtwork() {
@@ -119,7 +119,7 @@ void PlaylistPanel::PreviewArtwork() {
   std::vector<int> indexes = rows_.RowsWithState(kRowSelected);
   for (int row : indexes) paths.emplace_back(rows_.Cell(row, kColumnFilePath));
   if (paths.empty()) return;
-  artworkWindow_.Open(std::move(paths), std::move(indexes), window_);
+  if (rowWindows_) rowWindows_->OpenArtwork(std::move(paths), std::move(indexes), window_);
 }
 
 }  // namespace ui::playlist

@@ -4,7 +4,10 @@
 // window nor the media loader. Every callback runs on the UI thread; one left
 // empty does nothing.
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "ui/kit/row_windows.h"
 
 namespace ui::playlist {
 
@@ -20,6 +23,9 @@ struct PlaylistPanelHost {
   std::function<void(const std::string& path, int deckIndex)> loadTrack;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::string& folder)> openFolder;
+  // Made once with the panel; without it the row menu's properties and
+  // artwork preview open nothing.
+  std::function<std::unique_ptr<ui::RowWindows>()> createRowWindows;
 };
 
 }  // namespace ui::playlist

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/kit/control_id.h"
+#include "ui/kit/window_settings.h"
 #include "ui/windows/about_dialog.h"
 #include "ui/windows/cell_height_font.h"
-#include "ui/windows/control_id.h"
-#include "ui/windows/window_settings.h"
 
 namespace ui {
 

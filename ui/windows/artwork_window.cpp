@@ -7,11 +7,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "ui/kit/focus_loss.h"
+#include "ui/kit/window_settings.h"
 #include "ui/windows/artwork_dialog.h"
 #include "ui/windows/cell_height_font.h"
-#include "ui/windows/focus_loss.h"
 #include "ui/windows/picture_blur.h"
-#include "ui/windows/window_settings.h"
 
 namespace ui {
 namespace windows {

@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "pluginhost/program_state.h"
-#include "ui/windows/control_id.h"
+#include "ui/kit/control_id.h"
+#include "ui/kit/window_settings.h"
 #include "ui/windows/text_file.h"
-#include "ui/windows/window_settings.h"
 
 namespace ui {
 namespace windows {

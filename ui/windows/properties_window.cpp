@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "pluginhost/file_tagger.h"
-#include "ui/windows/control_id.h"
+#include "ui/kit/control_id.h"
+#include "ui/kit/window_settings.h"
 #include "ui/windows/property_rows.h"
 #include "ui/windows/tag_reader.h"
-#include "ui/windows/window_settings.h"
 
 namespace ui {
 namespace windows {

@@ -17,10 +17,10 @@
 #include "platform/message_service.h"
 #include "playlist/playlist_file.h"
 #include "playlist_test_support.h"
+#include "ui/kit/control_id.h"
 #include "ui/playlist/file_tasks_progress_window.h"
 #include "ui/playlist/program_file_tasks.h"
 #include "ui/playlist/ui_thread_call.h"
-#include "ui/windows/control_id.h"
 
 namespace {
 
@@ -296,10 +296,8 @@ TEST_F(PlaylistProgramFileTasks, TheProgressWindowShowsNamesAndABarThatNeverMove
   std::vector<QString> texts;
   ui::playlist::ProgramFileTasks tasks([&](const std::string& path) {
     window->OnTimer();
-    bar.push_back(
-        ui::windows::FindControl<QProgressBar>(window, ui::playlist::kFileProgressBarControlId)->value());
-    texts.push_back(
-        ui::windows::FindControl<QLabel>(window, ui::playlist::kFileProgressTextControlId)->text());
+    bar.push_back(ui::FindControl<QProgressBar>(window, ui::playlist::kFileProgressBarControlId)->value());
+    texts.push_back(ui::FindControl<QLabel>(window, ui::playlist::kFileProgressTextControlId)->text());
     return std::optional<RowCells>(CellsOf(path));
   });
   window = static_cast<ui::playlist::FileTasksProgressWindow*>(
@@ -307,7 +305,7 @@ TEST_F(PlaylistProgramFileTasks, TheProgressWindowShowsNamesAndABarThatNeverMove
   ASSERT_NE(window, nullptr);
   window->show();
   EXPECT_EQ(window->windowTitle(), "File progress");
-  EXPECT_EQ(ui::windows::FindControl<QLabel>(window, ui::playlist::kFileProgressTextControlId)->text(),
+  EXPECT_EQ(ui::FindControl<QLabel>(window, ui::playlist::kFileProgressTextControlId)->text(),
             "Preparing...");
 
   tasks.RequestFileTask(ui::FileTaskKind::AddFiles, {"/m/a.flac", "/m/b.flac", "/m/c.flac", "/m/d.flac"});
@@ -315,8 +313,7 @@ TEST_F(PlaylistProgramFileTasks, TheProgressWindowShowsNamesAndABarThatNeverMove
   EXPECT_EQ(bar, (std::vector<int>{25, 50, 75, 100}));
   EXPECT_EQ(texts, (std::vector<QString>{"a.flac", "b.flac", "c.flac", "d.flac"}));
   window->OnTimer();  // between tasks: nothing found, the bar stays
-  EXPECT_EQ(ui::windows::FindControl<QProgressBar>(window, ui::playlist::kFileProgressBarControlId)->value(),
-            100);
+  EXPECT_EQ(ui::FindControl<QProgressBar>(window, ui::playlist::kFileProgressBarControlId)->value(), 100);
   EXPECT_EQ(window->HighestPercent(), 100);
 
   window->reject();  // Escape and the close box cancel; the window stays

@@ -9,8 +9,8 @@
 
 #include "playlist/playlist_find.h"
 #include "playlist_test_support.h"
+#include "ui/kit/focus_loss.h"
 #include "ui/playlist/find_window.h"
-#include "ui/windows/focus_loss.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST_F(PlaylistFindWindow, EscapeRestoresAndLosingTheFocusKeepsTheMatches) {
 // while the window system's focus stays on the find window.
 TEST_F(PlaylistFindWindow, BeingMovedIsNoLossOfFocus) {
   bool systemFocusStays = true;
-  ui::windows::SetSystemFocusQuery(
+  ui::SetSystemFocusQuery(
       [&](const QWidget* window) { return systemFocusStays && window == window_.data(); });
   Open();
   Type("ove");
@@ -163,7 +163,7 @@ TEST_F(PlaylistFindWindow, BeingMovedIsNoLossOfFocus) {
   systemFocusStays = false;
   window_->OnTimer();
   EXPECT_TRUE(pltest::RunUntil([&] { return window_.isNull(); }));
-  ui::windows::SetSystemFocusQuery(nullptr);
+  ui::SetSystemFocusQuery(nullptr);
   EXPECT_EQ(SelectedTitles(panel_->Rows()), (Names{"Love Song", "Glove"}));
   EXPECT_EQ(Setting("find_wnd_x"), 140);
   EXPECT_EQ(Setting("find_wnd_y"), 90);

@@ -12,6 +12,7 @@
 #include "pluginhost/plugin_host.h"
 #include "pluginhost/program_state.h"
 #include "pluginhost/registries.h"
+#include "ui/windows/row_windows.h"
 
 namespace pltest {
 namespace {
@@ -148,6 +149,7 @@ ui::playlist::PlaylistPanelHost RecordedHost::Host() {
   host.sendMainCommand = [this](int command) { commands.push_back(command); };
   host.loadTrack = [this](const std::string& path, int deck) { loads.emplace_back(path, deck); };
   host.openFolder = [this](const std::string& folder) { openedFolders.push_back(folder); };
+  host.createRowWindows = [] { return ui::CreateRowWindows(); };
   return host;
 }
 

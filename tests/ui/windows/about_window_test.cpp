@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ui/kit/build_values.h"
+#include "ui/kit/control_id.h"
 #include "ui/windows/about_credits.h"
 #include "ui/windows/about_dialog.h"
-#include "ui/windows/control_id.h"
 #include "window_test_support.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST_F(WindowsAbout, OpensOnceAtItsDefaultPlaceAndSize) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "About Bransomelle");
   EXPECT_EQ(window->frameGeometry(), QRect(0, 50, 630, 210));
-  QWidget* control = ui::windows::FindControl(window, ui::kAboutCreditsControlId);
+  QWidget* control = ui::FindControl(window, ui::kAboutCreditsControlId);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->geometry(), window->rect());
 

@@ -5,8 +5,8 @@
 #include <QApplication>
 
 #include "fake_plugins.h"
+#include "ui/kit/focus_loss.h"
 #include "ui/windows/artwork_window.h"
-#include "ui/windows/focus_loss.h"
 #include "window_test_support.h"
 
 namespace {
@@ -18,11 +18,11 @@ class WindowsArtworkFocus : public windowtest::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     windowtest::ResetFakePlugins();
-    ui::windows::SetSystemFocusQuery(
+    ui::SetSystemFocusQuery(
         [this](const QWidget* window) { return systemFocusStays_ && window == artwork_.window(); });
   }
   void TearDown() override {
-    ui::windows::SetSystemFocusQuery(nullptr);
+    ui::SetSystemFocusQuery(nullptr);
     artwork_.Close();
     WindowTest::TearDown();
   }

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "fake_plugins.h"
-#include "ui/windows/control_id.h"
+#include "ui/kit/control_id.h"
 #include "ui/windows/property_rows.h"
 #include "window_test_support.h"
 
@@ -29,7 +29,7 @@ class WindowsProperties : public windowtest::WindowTest {
     WindowTest::TearDown();
   }
   QTreeWidget* List() const {
-    return ui::windows::FindControl<QTreeWidget>(properties_.window(), ui::kPropertiesListControlId);
+    return ui::FindControl<QTreeWidget>(properties_.window(), ui::kPropertiesListControlId);
   }
   QString Key(int row) const { return List()->topLevelItem(row)->text(0); }
   QString Value(int row) const { return List()->topLevelItem(row)->text(1); }

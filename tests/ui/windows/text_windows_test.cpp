@@ -7,8 +7,8 @@
 
 #include "platform/paths.h"
 #include "support/temp_dir.h"
+#include "ui/kit/control_id.h"
 #include "ui/windows/changelog_window.h"
-#include "ui/windows/control_id.h"
 #include "ui/windows/license_window.h"
 #include "ui/windows/text_file.h"
 #include "ui/windows/text_viewer.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using ui::windows::FindControl;
+using ui::FindControl;
 using ui::windows::TextViewer;
 using ui::windows::ViewerKeyVerdict;
 

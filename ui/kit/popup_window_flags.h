@@ -6,9 +6,9 @@
 // manager is given.
 #include <QtCore/qnamespace.h>
 
-namespace ui::windows {
+namespace ui {
 
 inline constexpr Qt::WindowFlags kPopupWindowFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-}  // namespace ui::windows
+}  // namespace ui

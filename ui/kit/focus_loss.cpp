@@ -1,10 +1,10 @@
-#include "ui/windows/focus_loss.h"
+#include "ui/kit/focus_loss.h"
 
 #include <QWidget>
 
 #include "platform/window_focus.h"
 
-namespace ui::windows {
+namespace ui {
 namespace {
 
 SystemFocusQuery& Query() {
@@ -22,4 +22,4 @@ bool WindowManagerHoldsFocusOf(const QWidget* window) {
 
 void SetSystemFocusQuery(SystemFocusQuery query) { Query() = std::move(query); }
 
-}  // namespace ui::windows
+}  // namespace ui

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace ui::windows {
+namespace ui {
 
 // True while Qt reports the top-level window inactive but the window
 // system's keyboard focus is still on it (a move or resize grab).
@@ -17,4 +17,4 @@ bool WindowManagerHoldsFocusOf(const QWidget* window);
 using SystemFocusQuery = std::function<bool(const QWidget* window)>;
 void SetSystemFocusQuery(SystemFocusQuery query);
 
-}  // namespace ui::windows
+}  // namespace ui

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace ui::windows {
+namespace ui {
 
 inline constexpr const char* kWindowSection = "bransomelle";
 
@@ -23,4 +23,4 @@ void PlaceWindowFrame(QWidget* window, const QRect& outer);
 // The window's frame rectangle in screen coordinates, as it is saved.
 QRect WindowFrame(const QWidget* window);
 
-}  // namespace ui::windows
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "ui/windows/window_settings.h"
+#include "ui/kit/window_settings.h"
 
 #include <QEvent>
 #include <QMargins>
@@ -9,7 +9,7 @@
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
 
-namespace ui::windows {
+namespace ui {
 
 int ReadSetting(const char* section, const char* key, int defaultValue) {
   IniFile* settings = program::Settings();
@@ -73,4 +73,4 @@ void PlaceWindowFrame(QWidget* window, const QRect& outer) {
 
 QRect WindowFrame(const QWidget* window) { return window->frameGeometry(); }
 
-}  // namespace ui::windows
+}  // namespace ui

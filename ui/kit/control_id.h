@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace ui::windows {
+namespace ui {
 
 inline void SetControlId(QWidget* control, int id) { control->setObjectName(QString::number(id)); }
 
@@ -13,4 +13,4 @@ Widget* FindControl(const QWidget* window, int id) {
   return window ? window->findChild<Widget*>(QString::number(id)) : nullptr;
 }
 
-}  // namespace ui::windows
+}  // namespace ui
