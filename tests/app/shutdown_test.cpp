@@ -25,6 +25,7 @@
 #include "playlist/playlist_columns.h"
 #include "playlist/playlist_rows.h"
 #include "pluginhost/program_state.h"
+#include "support/child_exit.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -84,23 +85,12 @@ pid_t Spawn(SpawnRequest request) {
   return pid;
 }
 
-// The exit code (128 + signal for a signal) once the child ends within the
-// time.
-std::optional<int> ExitCodeWithin(pid_t pid, Clock::duration limit) {
-  const auto deadline = Clock::now() + limit;
-  do {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (Clock::now() < deadline);
-  return std::nullopt;
-}
-
 // The exit code, or -1 when the child did not end in time; it is then
 // killed.
 int WaitForExit(pid_t pid, Clock::duration limit) {
-  if (std::optional<int> code = ExitCodeWithin(pid, limit)) return *code;
+  if (std::optional<int> code =
+          testsupport::ExitCodeWithin(pid, std::chrono::duration_cast<std::chrono::milliseconds>(limit)))
+    return *code;
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   return -1;
@@ -276,7 +266,7 @@ class ProgramRun {
     while (Clock::now() < deadline) {
       std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$", deadline - Clock::now());
       if (window && Xdotool(display, {"windowfocus", "--sync", *window})) Xdotool(display, {"key", keys});
-      if (std::optional<int> code = ExitCodeWithin(pid_, std::chrono::seconds(3))) {
+      if (std::optional<int> code = testsupport::ExitCodeWithin(pid_, std::chrono::seconds(3))) {
         pid_ = -1;
         return *code;
       }

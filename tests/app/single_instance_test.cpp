@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_exit.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -66,14 +67,7 @@ class Program {
 
   // Exit code, or -1 when the child still runs after the time.
   static int Wait(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    do {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid)
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (Clock::now() < deadline);
-    return -1;
+    return testsupport::ExitCodeWithin(pid, limit).value_or(-1);
   }
 
   static void End(pid_t pid) {

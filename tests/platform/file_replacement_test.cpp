@@ -19,15 +19,6 @@ using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<platform::FolderEntry> entries;
-  platform::ListFolder(folder, &entries);
-  std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool Replace(const std::string& path, const std::string& text) {
   platform::FileReplacement replacement(path);
   return replacement.Write(text.data(), text.size()) && replacement.Commit();
@@ -48,7 +39,7 @@ TEST(FileReplacement, FitsBesideAnyNameAndNeverTouchesAUsersFile) {
   EXPECT_EQ(ReadFileBytes(dir.File("list.bpl")), "new");
   EXPECT_EQ(ReadFileBytes(longest.substr(0, longest.size() - 4) + ".tmp"), "user's own");
   EXPECT_EQ(ReadFileBytes(dir.File("list.bpl.tmp")), "user's own too");
-  EXPECT_EQ(Names(dir.path()).size(), 4u);  // no temporary file left
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.path()).size(), 4u);  // no temporary file left
 }
 
 TEST(FileReplacement, FailureLeavesTheOldFileAndNoTemporary) {
@@ -70,7 +61,7 @@ TEST(FileReplacement, FailureLeavesTheOldFileAndNoTemporary) {
   platform::FileReplacement missing(dir.File("no/such/folder/x"));
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(missing.ErrorNumber(), ENOENT);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder.bpl", "kept.bpl"}));
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.path()), (std::vector<std::string>{"folder.bpl", "kept.bpl"}));
 }
 
 // What a writer killed before its rename leaves, beside what a live writer
@@ -96,7 +87,7 @@ TEST(FileReplacement, StaleTemporariesGoAndLiveOnesStay) {
   EXPECT_EQ(ReadFileBytes(live), "being written");
   struct stat info;
   EXPECT_EQ(::lstat(fifo.c_str(), &info), 0);
-  EXPECT_EQ(Names(dir.path()).size(), 8u);
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.path()).size(), 8u);
 
   // Once its writer is gone, the next run removes it too.
   platform::RemoveStaleReplacementFiles(dir.path());

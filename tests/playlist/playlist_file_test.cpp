@@ -47,15 +47,6 @@ std::string LoadText(PlaylistRows& rows, const std::string& text, int* result = 
   return path;
 }
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<platform::FolderEntry> entries;
-  platform::ListFolder(folder, &entries);
-  std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 constexpr char kHeader[] = "<BRANSOMELLE_PLAYLIST 0.3\r\n";
 
 TEST(PlaylistFile, WritesTheFormatExactly) {
@@ -74,7 +65,7 @@ TEST(PlaylistFile, WritesTheFormatExactly) {
       "  >\r\n"
       ">\r\n";
   EXPECT_EQ(ReadFileBytes(path), expected);
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"one.bpl"}));
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.path()), (std::vector<std::string>{"one.bpl"}));
 }
 
 TEST(PlaylistFile, CellsRoundTrip) {
@@ -297,7 +288,7 @@ TEST(PlaylistFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(SavePlaylist(bigger, path, &reason, testing::FailingOutputWrapper(budget))) << budget;
     EXPECT_EQ(reason, "The file could not be written.");
     EXPECT_EQ(ReadFileBytes(path), before) << budget;
-    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"list.bpl"})) << budget;
+    EXPECT_EQ(testsupport::SortedNamesIn(dir.path()), (std::vector<std::string>{"list.bpl"})) << budget;
   }
   EXPECT_FALSE(
       SavePlaylist(bigger, path, &reason, testing::FailingOutputWrapper(1LL << 40, /*closeFails=*/true)));
@@ -309,7 +300,7 @@ TEST(PlaylistFile, FailedSaveLeavesTheOldFileWhole) {
   ASSERT_TRUE(platform::MakeFolders(dir.File("folder.bpl")));
   EXPECT_FALSE(SavePlaylist(bigger, dir.File("folder.bpl"), &reason));
   EXPECT_EQ(reason, "Is a directory");
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"folder.bpl", "list.bpl"}));
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.path()), (std::vector<std::string>{"folder.bpl", "list.bpl"}));
 }
 
 // The names a user may give a playlist: the longest a file system takes
@@ -328,7 +319,7 @@ TEST(PlaylistFile, SavesUnderAnyValidNameAndLeavesTheUsersFilesAlone) {
   ASSERT_TRUE(WriteFileBytes(dir.File("mine.bpl.tmp"), "user's own"));
   ASSERT_TRUE(SavePlaylist(rows, dir.File("mine.bpl")));
   EXPECT_EQ(ReadFileBytes(dir.File("mine.bpl.tmp")), "user's own");
-  EXPECT_EQ(FolderNames(dir.path()).size(), 5u);
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.path()).size(), 5u);
 }
 
 TEST(PlaylistFile, SavedFileKeepsTheModeOfTheOneItReplaces) {

@@ -1,10 +1,13 @@
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/paths.h"
 
 namespace testsupport {
 
@@ -47,6 +50,15 @@ std::string ReadFileBytes(const std::string& path) {
 std::string ProgramDir() {
   const char* dir = std::getenv("BRANSOMELLE_PROGRAM_DIR");
   return dir ? dir : "";
+}
+
+std::vector<std::string> SortedNamesIn(const std::string& folder) {
+  std::vector<platform::FolderEntry> entries;
+  platform::ListFolder(folder, &entries);
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace testsupport

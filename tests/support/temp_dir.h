@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,6 +26,8 @@ class TempDir {
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole file, or "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// The names of a folder's entries, sorted.
+std::vector<std::string> SortedNamesIn(const std::string& folder);
 // The program folder of the build tree (the executable, plugins/ ...).
 std::string ProgramDir();
 
