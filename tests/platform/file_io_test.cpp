@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -50,6 +51,63 @@ TEST_P(FileIoModes, RoundTripInOddPieces) {
     EXPECT_EQ(reader.Read(piece, 10), 0);
     EXPECT_FALSE(reader.SetPosition(-1));
   }
+}
+
+// Piece sizes that cross buffer edges in every way: many tiny writes, pieces
+// just off the buffer size, and one write larger than all buffers together
+// (4096-byte buffers, at most two). Half the cases leave the closing to the
+// destructor, which must still write everything queued.
+TEST_P(FileIoModes, AwkwardWriteSizesKeepTheBytesWithOrWithoutClose) {
+  struct Case {
+    const char* name;
+    std::vector<int> pieces;  // repeated until the data runs out
+    size_t total;
+    bool close;
+  };
+  const Case cases[] = {
+      {"one byte at a time", {1}, 20000, true},
+      {"three bytes, destructor", {3}, 20001, false},
+      {"around the buffer size", {4095, 4097, 1, 4096}, 50000, true},
+      {"larger than all buffers", {100003}, 100003, true},
+      {"larger than all buffers, destructor", {5, 100003}, 100008, false},
+      {"exact buffers", {4096}, 4 * 4096, false},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("data.bin");
+    const std::string bytes = Pattern(c.total);
+    {
+      platform::FileWriter writer(path, GetParam(), 4096, 1, 2);
+      ASSERT_TRUE(writer.IsOpen()) << c.name;
+      size_t done = 0;
+      for (size_t i = 0; done < bytes.size(); ++i) {
+        int n = static_cast<int>(std::min<size_t>(c.pieces[i % c.pieces.size()], bytes.size() - done));
+        ASSERT_EQ(writer.Write(bytes.data() + done, n), n) << c.name;
+        done += static_cast<size_t>(n);
+      }
+      EXPECT_EQ(writer.GetPosition(), static_cast<int64_t>(bytes.size())) << c.name;
+      if (c.close) {
+        EXPECT_TRUE(writer.Close()) << c.name;
+      }
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(path), bytes) << c.name;
+  }
+}
+
+// /dev/full fails every write. A small write is only buffered, so it succeeds;
+// a write of three buffers cannot finish without the disk having taken the
+// first, so its error shows there, and stays: later writes give 0 and Close
+// reports it. Two buffers at most make this hold for the queued modes too.
+TEST_P(FileIoModes, WriteErrorPartWayIsRecordedAndReportedByClose) {
+  platform::FileWriter full("/dev/full", GetParam(), 4096, 1, 2);
+  ASSERT_TRUE(full.IsOpen());
+  EXPECT_EQ(full.Write("abc", 3), 3);
+  const std::string block(3 * 4096, 'x');
+  EXPECT_EQ(full.Write(block.data(), static_cast<int>(block.size())), 0);
+  EXPECT_TRUE(full.HadError());
+  EXPECT_EQ(full.Write("abc", 3), 0);
+  EXPECT_FALSE(full.Close());
+  EXPECT_TRUE(full.HadError());
 }
 
 INSTANTIATE_TEST_SUITE_P(WriterModes, FileIoModes, ::testing::Values(0, 1, 2, 3));

@@ -2,11 +2,19 @@
 // File reader and writer with the program's disk modes. Unbuffered modes use
 // O_DIRECT with aligned buffers where the file system allows it and fall back
 // to ordinary buffered I/O where it refuses; alignment never makes an
-// operation fail. The asynchronous modes read and write synchronously here
-// (the page cache does the read-ahead). Buffer sizes and counts are clamped to
-// sane ranges. Not thread-safe: one object is used by one thread at a time.
+// operation fail. The asynchronous reader modes read synchronously (the page
+// cache does the read-ahead); the asynchronous writer modes hand full buffers
+// to a thread of their own so that the caller does not wait for the disk.
+// Buffer sizes and counts are clamped to sane ranges. Not thread-safe: one
+// object is used by one thread at a time.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -48,7 +56,10 @@ class FileReader {
 // Writer modes, as stored in "write_mode": 0 synchronous, 1 asynchronous
 // buffered, 2 asynchronous write-through (data synced at close),
 // 3 asynchronous unbuffered (O_DIRECT, buffers rounded up to 4096 bytes).
-// The file is created anew (an existing file is replaced).
+// The file is created anew (an existing file is replaced). In the
+// asynchronous modes full buffers are written in order by one background
+// thread; Write waits only while every buffer (at most maxBuffers, at least 2)
+// is queued for the disk.
 class FileWriter {
  public:
   FileWriter(const std::string& path, int mode = 1, int bufferBytes = 65536, int minBuffers = 1,
@@ -65,19 +76,40 @@ class FileWriter {
   // sync or the close failed.
   bool Close();
   // True once any write failed (full disk, removed folder, ...).
-  bool HadError() const { return error_; }
+  bool HadError() const { return error_.load(std::memory_order_acquire); }
 
  private:
-  bool FlushBuffer(bool final);
+  struct Pending {
+    unsigned char* data;
+    int used;
+    bool final;
+  };
+
+  // Writes one buffer to the file; on the background thread in the
+  // asynchronous modes, so only that thread touches direct_ meanwhile.
+  bool WriteBuffer(const unsigned char* data, int used, bool final);
+  // Queues the current buffer and takes an empty one; false on an error.
+  bool HandOff(bool final);
+  void Run();
 
   int fd_ = -1;
   int mode_ = 1;
   bool direct_ = false;
-  bool error_ = false;
+  std::atomic<bool> error_{false};
   int64_t position_ = 0;
-  unsigned char* buffer_ = nullptr;
+  unsigned char* buffer_ = nullptr;  // the buffer Write fills
   int capacity_ = 0;
   int used_ = 0;
+
+  // Asynchronous modes only.
+  int maxBuffers_ = 1;
+  int allocated_ = 0;
+  std::vector<unsigned char*> free_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
 };
 
 }  // namespace platform
