@@ -14,6 +14,8 @@ namespace {
 // to any stream's time base, still well inside 64 bits.
 constexpr double kMaxSeekSeconds = 1e9;
 
+constexpr int kDecoderThreads = 2;
+
 // Samples of these formats hold no more precision than a 32-bit float.
 bool FitsFloat(int format) {
   switch (static_cast<AVSampleFormat>(format)) {
@@ -85,6 +87,13 @@ bool FfmpegPcmSource::Open(const char* path) {
   // The decoder needs the packets' time base to keep frame timestamps right
   // where it trims the encoder's delay and padding.
   codec_->pkt_timebase = stream_->time_base;
+  // Decoders that can (FLAC among them) decode on FFmpeg's own threads, so
+  // that decoding runs beside the loader's cache, peaks and loudness work
+  // instead of before it; a track is then ready in little more than the
+  // time of that work. Two threads keep pace with the loader; more would
+  // only take cores from the decks.
+  codec_->thread_count = kDecoderThreads;
+  codec_->thread_type = FF_THREAD_FRAME;
   if (avcodec_open2(codec_, decoder_, nullptr) < 0) return false;
   if (!converter_.Configure(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate)) return false;
 
