@@ -6,7 +6,9 @@
 // The two run interleaved (preparation, ffmpeg, preparation, ffmpeg, ...)
 // after one warm-up pair, so that both sides see the same machine; the
 // medians of both sides and their ratio are printed, then the time each
-// stage of the preparation takes alone.
+// stage of the preparation takes alone. Last, both decks play while the
+// track is prepared as many times as there were pairs, and the periods in
+// which a deck ran dry are counted.
 //   bench_prepare [seconds of audio, default 300] [pairs, default 7, at least 5]
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,6 +35,7 @@
 #include "platform/paths.h"
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
+#include "decks_while_preparing.h"
 #include "preparation_stages.h"
 #include "support/media_fixtures.h"
 
@@ -48,6 +51,7 @@ constexpr int kResamplerSinc = 64;
 constexpr int kAntidote = 0;
 constexpr int kMinPairs = 5;
 constexpr int kStageRuns = 3;
+constexpr double kQuietSeconds = 3.0;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -176,9 +180,27 @@ void PrintStages(const bench::StageSeconds& stages, double preparation) {
   std::printf("  peaks                                            %.3f s\n", stages.peaks);
   std::printf("  loudness (mode 2: momentary, short-term, integrated) %.3f s\n", stages.loudness);
   std::printf(
-      "  sum of the stages %.3f s; the whole preparation (median) %.3f s, in which the stages\n"
-      "  run one after another on the loader's thread\n",
+      "  sum of the stages %.3f s; the whole preparation (median) %.3f s, in which the decoder\n"
+      "  decodes on FFmpeg's threads while the loader's thread does the other stages\n",
       stages.Sum(), preparation);
+}
+
+void PrintGaps(const char* phase, const bench::DeckGaps& gaps) {
+  std::printf("  %s: %.1f s, %d periods, short: deck A %d, deck B %d\n", phase, gaps.seconds, gaps.periods,
+              gaps.shortDeckA, gaps.shortDeckB);
+}
+
+void PrintDecks(const bench::DecksWhilePreparing& decks) {
+  std::printf(
+      "decks while preparing: both decks play the track from its cache (tempo 1.1, pitch 1.05, deck B\n"
+      "  in reverse), the deck worker thread fills them and a %s thread mixes 512 frames\n"
+      "  per period; a short period is one in which a playing deck had less than 512 frames queued\n"
+      "  (%d processors)\n",
+      decks.realTimeMixer ? "real-time" : "normal-priority", decks.cores);
+  PrintGaps("no preparation", decks.quiet);
+  char phase[64];
+  std::snprintf(phase, sizeof phase, "%d preparations", decks.preparations);
+  PrintGaps(phase, decks.preparing);
 }
 
 }  // namespace
@@ -269,6 +291,18 @@ int main(int argc, char** argv) {
   std::printf("peak memory: %.1f MB (%.1f MB before the preparation)\n", PeakMegabytes(), peakBefore);
 
   PrintStages(bench::TimeStages(track, kFileRate, kOutputRate, kAntidote, folder, kStageRuns), ours);
+
+  const std::string secondTrack = folder + "track-2.flac";
+  std::error_code copyError;
+  std::filesystem::copy_file(track, secondTrack, copyError);
+  const bench::DecksWhilePreparing decks =
+      copyError ? bench::DecksWhilePreparing{}
+                : bench::PlayDecksWhilePreparing(track, secondTrack, kOutputRate, kQuietSeconds, pairs);
+  if (!decks.ok) {
+    std::fprintf(stderr, "the decks could not be loaded and played\n");
+    return 1;
+  }
+  PrintDecks(decks);
   std::printf("load average after: %s\n", LoadAverage().c_str());
 
   loader.Shutdown();
