@@ -9,8 +9,8 @@
 namespace bench {
 
 struct DeckGaps {
-  int periods = 0;      // periods mixed
-  int shortDeckA = 0;   // periods in which deck A had too little queued
+  int periods = 0;     // periods mixed
+  int shortDeckA = 0;  // periods in which deck A had too little queued
   int shortDeckB = 0;
   double seconds = 0.0;  // wall time of the phase
 };

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "decks_while_preparing.h"
 #include "engine/global_state_lock.h"
 #include "engine/output_rate.h"
 #include "engine/player.h"
@@ -35,7 +36,6 @@
 #include "platform/paths.h"
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
-#include "decks_while_preparing.h"
 #include "preparation_stages.h"
 #include "support/media_fixtures.h"
 
