@@ -1,0 +1,144 @@
+#include "support/program_run/program_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/ini_file.h"
+#include "playlist/automatic_playlist.h"
+#include "playlist/playlist_columns.h"
+#include "playlist/playlist_rows.h"
+#include "pluginhost/program_state.h"
+#include "support/child_exit.h"
+#include "support/child_process.h"
+#include "support/x_session.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kExitWait = std::chrono::seconds(90);
+
+const char* const kGeometryKeys[] = {"main_wnd_x", "main_wnd_y", "main_wnd_w", "main_wnd_h",
+                                     "main_wnd_maximized"};
+
+}  // namespace
+
+ProgramRun::ProgramRun(bool withGeometry) {
+  for (const char* folder : {"config", "config/Bransomelle", "tmp", "runtime"})
+    ::mkdir(dir_.File(folder).c_str(), 0700);
+  const std::string previous = program::SettingsFolder();
+  program::SetSettingsFolder(SettingsFile(""));
+  playlist::PlaylistRows rows;
+  const int row = rows.InsertRow(-1, "FLAC", 0);
+  rows.SetCell(row, playlist::kColumnIndex, "1");
+  rows.SetCell(row, playlist::kColumnFilePath, kSeedTrack);
+  EXPECT_TRUE(playlist::SaveAutomaticPlaylist(rows));
+  program::SetSettingsFolder(previous);
+  EXPECT_TRUE(WriteFileBytes(SettingsFile("bransomelle.ini"),
+                             withGeometry ? "[bransomelle]\nmain_wnd_x=60\nmain_wnd_y=70\nmain_wnd_w=900\n"
+                                            "main_wnd_h=700\nmain_wnd_maximized=0\n"
+                                          : "[preferences]\nlast_page=0\n"));
+  seededPlaylist_ = ReadFileBytes(SettingsFile("bransomelle.epl"));
+  seededSettings_ = ReadFileBytes(SettingsFile("bransomelle.ini"));
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ > 0) WaitForExit(pid_, std::chrono::seconds(0));
+}
+
+void ProgramRun::Start(const std::string& display, const std::string& alsaConfig,
+                       const std::vector<std::string>& extraEnv) {
+  SpawnRequest request;
+  request.argv = {std::string(std::getenv("BRANSOMELLE_EXE"))};
+  request.env = {"QT_QPA_PLATFORM=xcb",
+                 "DISPLAY=" + display,
+                 "HOME=" + dir_.path(),
+                 "XDG_CONFIG_HOME=" + dir_.File("config"),
+                 "XDG_RUNTIME_DIR=" + dir_.File("runtime"),
+                 "TMPDIR=" + dir_.File("tmp"),
+                 "ALSA_CONFIG_PATH=" + alsaConfig,
+                 "JACK_NO_START_SERVER=1",
+                 "JACK_DEFAULT_SERVER=bransomelle-none-" + std::to_string(::getpid()),
+                 "PATH=/usr/bin:/bin"};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    for (const char* name : {"ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
+      if (entry.rfind(name, 0) == 0) request.env.push_back(entry);
+  }
+  for (const std::string& entry : extraEnv) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (auto it = request.env.begin(); it != request.env.end();)
+      it = it->rfind(name, 0) == 0 ? request.env.erase(it) : it + 1;
+    request.env.push_back(entry);
+  }
+  request.stderrPath = dir_.File("stderr.txt");
+  pid_ = Spawn(request);
+  ASSERT_GT(pid_, 0);
+}
+
+void ProgramRun::Signal(int signal) { ::kill(pid_, signal); }
+
+int ProgramRun::Wait() {
+  const int code = WaitForExit(pid_, kExitWait);
+  pid_ = -1;
+  return code;
+}
+
+int ProgramRun::PressUntilEnded(const std::string& display, const std::string& keys) {
+  const auto deadline = Clock::now() + kWindowWait;
+  while (Clock::now() < deadline) {
+    std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$", deadline - Clock::now());
+    if (window && Xdotool(display, {"windowfocus", "--sync", *window})) Xdotool(display, {"key", keys});
+    if (std::optional<int> code = ExitCodeWithin(pid_, std::chrono::seconds(3))) {
+      pid_ = -1;
+      return *code;
+    }
+  }
+  return Wait();
+}
+
+std::string ProgramRun::NoDeviceConfig() {
+  const std::string path = dir_.File("no_device.conf");
+  WriteFileBytes(path, "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n");
+  return path;
+}
+
+std::string ProgramRun::SettingsFile(const std::string& name) const {
+  return dir_.File("config/Bransomelle/") + name;
+}
+
+std::string ProgramRun::Stderr() const { return ReadFileBytes(dir_.File("stderr.txt")); }
+
+std::vector<std::string> ProgramRun::PlaylistTracks() const {
+  const std::string previous = program::SettingsFolder();
+  program::SetSettingsFolder(SettingsFile(""));
+  playlist::PlaylistRows rows;
+  playlist::LoadAutomaticPlaylist(rows);
+  program::SetSettingsFolder(previous);
+  std::vector<std::string> tracks;
+  for (int row = 0; row < rows.RowCount(); ++row)
+    tracks.emplace_back(rows.Cell(row, playlist::kColumnFilePath));
+  return tracks;
+}
+
+int ProgramRun::GeometryKeysWritten() const {
+  IniFile settings(SettingsFile("bransomelle.ini"));
+  int written = 0;
+  for (const char* key : kGeometryKeys) written += settings.ReadInt("bransomelle", key, -99999) != -99999;
+  return written;
+}
+
+std::string AlsaNullConfig() {
+  return std::string(std::getenv("BRANSOMELLE_TEST_DATA")) + "/plugins/wave/alsa_null.conf";
+}
+
+}  // namespace testsupport

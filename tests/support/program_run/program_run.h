@@ -1,0 +1,62 @@
+#pragma once
+// One run of the real program with its plug-ins, as a child process with a
+// home, settings folder and temporary folder of its own, on an X server of
+// the test's (support/x_session.h).
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace testsupport {
+
+// The track the automatic playlist holds before the run starts.
+inline constexpr char kSeedTrack[] = "/music/seed.flac";
+
+class ProgramRun {
+ public:
+  // The automatic playlist holds kSeedTrack; the settings file the main
+  // window's geometry when asked.
+  explicit ProgramRun(bool withGeometry = false);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // Starts $BRANSOMELLE_EXE on the display with the ALSA configuration;
+  // extraEnv entries ("NAME=value") come last and win.
+  void Start(const std::string& display, const std::string& alsaConfig,
+             const std::vector<std::string>& extraEnv = {});
+  void Signal(int signal);
+  // The exit code, or -1 when the run did not end in time (it is killed).
+  int Wait();
+  // Presses keys in the main window until the program ends; its exit code,
+  // or -1.
+  int PressUntilEnded(const std::string& display, const std::string& keys);
+
+  // An ALSA configuration whose default device cannot be opened.
+  std::string NoDeviceConfig();
+
+  pid_t pid() const { return pid_; }
+  const TempDir& dir() const { return dir_; }
+  std::string SettingsFile(const std::string& name) const;
+  std::string Stderr() const;
+  const std::string& seededPlaylist() const { return seededPlaylist_; }
+  const std::string& seededSettings() const { return seededSettings_; }
+
+  // The tracks of the automatic playlist as the next start reads them.
+  std::vector<std::string> PlaylistTracks() const;
+  // How many of the main window's five geometry keys the settings file holds.
+  int GeometryKeysWritten() const;
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  std::string seededPlaylist_;
+  std::string seededSettings_;
+};
+
+// The ALSA configuration with a null default device (tests/plugins/wave).
+std::string AlsaNullConfig();
+
+}  // namespace testsupport

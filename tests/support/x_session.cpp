@@ -1,0 +1,92 @@
+#include "support/x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "support/child_process.h"
+
+namespace testsupport {
+
+using Clock = std::chrono::steady_clock;
+
+std::string XServer::Start() {
+  const std::string xvfb = FindInPath("Xvfb");
+  if (xvfb.empty()) return "Xvfb is not installed (package xvfb)";
+  if (FindInPath("xdotool").empty()) return "xdotool is not installed (package xdotool)";
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return "no pipe";
+  SpawnRequest request;
+  request.argv = {xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+  request.env = {"PATH=/usr/bin:/bin"};
+  request.extraFd = ready[1];
+  pid_ = Spawn(request);
+  ::close(ready[1]);
+  std::string number;
+  pollfd wait{ready[0], POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (pid_ > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+    if (::poll(&wait, 1, 100) <= 0) continue;
+    char c;
+    if (::read(ready[0], &c, 1) != 1) break;
+    number += c;
+  }
+  ::close(ready[0]);
+  if (number.find('\n') == std::string::npos) return "Xvfb did not start";
+  display_ = ":" + number.substr(0, number.find('\n'));
+  return "";
+}
+
+void XServer::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  WaitForExit(pid_, std::chrono::seconds(10));
+  pid_ = -1;
+}
+
+std::optional<std::string> Xdotool(const std::string& display, std::vector<std::string> args) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  SpawnRequest request;
+  request.argv = {FindInPath("xdotool")};
+  request.argv.insert(request.argv.end(), args.begin(), args.end());
+  request.env = {"DISPLAY=" + display};
+  request.stdoutFd = out[1];
+  const pid_t pid = Spawn(request);
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  if (pid <= 0 || WaitForExit(pid, std::chrono::seconds(20)) != 0) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> WaitForWindow(const std::string& display, const std::string& title,
+                                         Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    std::optional<std::string> found = Xdotool(display, {"search", "--onlyvisible", "--name", title});
+    if (found && !found->empty()) return found->substr(0, found->find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+bool OpenFromMainWindow(const std::string& display, const std::string& keys, const std::string& title) {
+  const auto deadline = Clock::now() + kWindowWait;
+  while (Clock::now() < deadline) {
+    std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$", deadline - Clock::now());
+    if (!window) return false;
+    if (Xdotool(display, {"windowfocus", "--sync", *window}) && Xdotool(display, {"key", keys}) &&
+        WaitForWindow(display, title, std::chrono::seconds(3)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,49 @@
+#pragma once
+// An X server of a test's own (Xvfb) and xdotool on it, for tests that run
+// the real program in real windows.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// An X server on a display number nobody else uses.
+class XServer {
+ public:
+  XServer() = default;
+  ~XServer() { Kill(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Empty once it runs, else the reason it could not start (a reason to
+  // skip the test).
+  std::string Start();
+  void Kill();
+  // ":N"
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// xdotool on the display; its standard output, or nothing when it failed.
+std::optional<std::string> Xdotool(const std::string& display, std::vector<std::string> args);
+
+constexpr std::chrono::seconds kWindowWait{60};
+
+// The first shown window whose title matches, once there is one within the
+// time.
+std::optional<std::string> WaitForWindow(const std::string& display, const std::string& title,
+                                         std::chrono::steady_clock::duration limit = kWindowWait);
+
+// Presses keys in the main window until the window titled title shows. Keys
+// go to the window that has the focus; there is no window manager, so the
+// focus is given again at each try (a key pressed while the program still
+// starts may go unseen).
+bool OpenFromMainWindow(const std::string& display, const std::string& keys, const std::string& title);
+
+}  // namespace testsupport
