@@ -28,6 +28,12 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr auto kRunTime = std::chrono::milliseconds(2500);
+// A loaded machine (or a sanitizer) slows every thread down; the run goes on
+// until each thread has done its share, up to this limit.
+constexpr auto kLongestRunTime = std::chrono::seconds(60);
+constexpr long kLeastCallbacks = 100;
+constexpr long kLeastActions = 100;
+constexpr long kLeastLoads = 5;
 
 // A one-second ramp, through a shifter with some latency.
 void LoadTrack(int deckIndex) {
@@ -155,8 +161,12 @@ TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
 
   std::mt19937 random(1);
   long actions = 0;
-  const auto end = std::chrono::steady_clock::now() + kRunTime;
-  while (std::chrono::steady_clock::now() < end) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto enoughDone = [&] {
+    return callbacks.load() > kLeastCallbacks && actions > kLeastActions && loads.load() > kLeastLoads;
+  };
+  while (std::chrono::steady_clock::now() < start + kRunTime ||
+         (!enoughDone() && std::chrono::steady_clock::now() < start + kLongestRunTime)) {
     {
       std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
       RandomAction(random);
@@ -178,9 +188,9 @@ TEST(EngineStressTest, WorkerMixerAndUserDoNotRace) {
   engine::DestroyPlayer();
   engine::PublishActiveSampleRate(0.0);
 
-  EXPECT_GT(callbacks.load(), 100);
-  EXPECT_GT(actions, 100);
-  EXPECT_GT(loads.load(), 5);
+  EXPECT_GT(callbacks.load(), kLeastCallbacks);
+  EXPECT_GT(actions, kLeastActions);
+  EXPECT_GT(loads.load(), kLeastLoads);
   enginetest::ForgetFakeTracks();
 }
 
