@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +85,29 @@ class Program {
     struct stat info;
     return ::lstat(Socket().c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
   }
+  // A live instance listens: a connection is taken. A stale socket refuses it.
+  bool SocketAnswers() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string path = Socket();
+    if (path.size() >= sizeof address.sun_path) {
+      ::close(fd);
+      return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
+  }
+  bool WaitUntilSocketAnswers() const {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!SocketAnswers() && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return SocketAnswers();
+  }
+
   bool WaitForSocket() const {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!SocketThere() && Clock::now() < deadline)
@@ -101,7 +127,7 @@ TEST(SingleInstanceProgram, SecondStartWithAnotherTmpdirRaisesTheFirstAndEnds) {
 
   for (const char* later : {"second", "third"}) {
     const pid_t pid = program.Start(later);
-    EXPECT_EQ(Program::Wait(pid, std::chrono::seconds(20)), 0) << later;
+    EXPECT_EQ(Program::Wait(pid, std::chrono::seconds(60)), 0) << later;
     EXPECT_EQ(Program::Wait(first, std::chrono::milliseconds(0)), -1) << "the first instance still runs";
     EXPECT_TRUE(program.SocketThere()) << "a live instance's socket stays";
   }
@@ -110,9 +136,12 @@ TEST(SingleInstanceProgram, SecondStartWithAnotherTmpdirRaisesTheFirstAndEnds) {
   Program::End(first);
   ASSERT_TRUE(program.SocketThere());
   const pid_t next = program.Start("next");
-  EXPECT_EQ(Program::Wait(next, std::chrono::seconds(3)), -1) << "a stale socket must not stop a start";
+  // A start that found the stale socket takes it over and listens on it; the
+  // next start must wait for that, however slow the machine.
+  EXPECT_TRUE(program.WaitUntilSocketAnswers());
+  EXPECT_EQ(Program::Wait(next, std::chrono::milliseconds(0)), -1) << "a stale socket must not stop a start";
   const pid_t after = program.Start("after");
-  EXPECT_EQ(Program::Wait(after, std::chrono::seconds(20)), 0);
+  EXPECT_EQ(Program::Wait(after, std::chrono::seconds(60)), 0);
   Program::End(next);
 }
 

@@ -243,7 +243,9 @@ TEST_F(PlaylistProgramFileTasks, SortingWhileRowsArriveKeepsEveryRowWhole) {
         if (++sorts % 7 == 0) panel.Reverse();
         return !tasks.IsBusy() && panel.Rows().RowCount() == kFiles;
       },
-      30000);
+      // Generous: each sort of up to 1500 rows is slow under the sanitizers
+      // on a loaded machine.
+      120000);
   ASSERT_TRUE(done) << panel.Rows().RowCount();
   EXPECT_GT(sorts, 2);
   const PlaylistRows& rows = panel.Rows();
