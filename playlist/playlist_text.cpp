@@ -42,7 +42,7 @@ void WritePlaylistText(TextLineContext& context, const PlaylistRows& rows, RowsT
     if (which == RowsToWrite::kSelected && !(rows.State(row) & kRowSelected)) continue;
     context.WriteLine("<PLAYLIST_ITEM %d", row);
     for (int column = 0; column < kPlaylistColumnCount; ++column) {
-      AppendQuotedToken(rows.Cell(row, column), token);
+      AppendValueTokens(rows.Cell(row, column), token);
       // Not through WriteLine: its 8191-byte line would cut a long cell.
       line.assign(PlaylistKey(column));
       line += ' ';
@@ -69,7 +69,7 @@ PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows
   if (insertAt < 0 || insertAt > rows.RowCount()) insertAt = rows.RowCount();
 
   Tokenizer tokenizer;
-  std::string line;
+  std::string line, escapedValue;
   int depth = 0;      // blocks open
   int itemDepth = 0;  // depth of the open item block; 0 outside one
   int blockRow = -1;  // where the open item block's row goes
@@ -98,7 +98,7 @@ PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows
 
     const int column = ColumnForPlaylistKey(tag);
     if (column < 0 || itemDepth == 0) continue;
-    const std::string_view value = tokenizer.Token(1);
+    const std::string_view value = ReadValueTokens(tokenizer, 1, escapedValue);
     if (column == kColumnType) {
       // A second TYPE line in one block inserts another row at the same
       // place; the block's later key lines go to it.

@@ -26,7 +26,8 @@ inline constexpr double kLowestPlaylistVersion = 0.3;
 enum class RowsToWrite { kAll, kSelected };
 
 // Writes the header, a block for each row (each selected row), numbered with
-// its row index, and the closing line. Cells are written whole.
+// its row index, and the closing line. Cells are written whole, and each
+// comes back byte for byte (see AppendValueTokens).
 void WritePlaylistText(TextLineContext& context, const PlaylistRows& rows, RowsToWrite which);
 
 // True for a version token of kLowestPlaylistVersion or more. A decimal comma

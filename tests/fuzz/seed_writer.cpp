@@ -47,8 +47,8 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Rows whose cells need every kind of quoting, an empty cell and a cell
-// longer than the reader's short line.
+// Rows whose cells need every kind of quoting and the escaped token, an
+// empty cell and a cell longer than the reader's short line.
 void FillRows(playlist::PlaylistRows& rows) {
   using namespace playlist;
   const char* titles[] = {"Plain", "with blanks", "say \"hi\"", "it's `odd` \"all\"", ""};
@@ -61,6 +61,9 @@ void FillRows(playlist::PlaylistRows& rows) {
     rows.SetCell(i, kColumnFilePath, "/music/track " + std::to_string(i) + (i % 2 ? ".mp3" : ".flac"));
   }
   rows.SetCell(4, kColumnComment, std::string(3000, 'c'));
+  // Paths only the escaped token holds.
+  rows.SetCell(1, kColumnFilePath, "/music/new\nline.mp3");
+  rows.SetCell(2, kColumnFilePath, "/music/q \"d\" 's' `b` 100%.flac\r");
   rows.RenumberIndexColumn();
 }
 

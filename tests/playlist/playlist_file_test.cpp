@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "awkward_paths.h"
 #include "failing_text_output.h"
 #include "platform/paths.h"
 #include "playlist/automatic_playlist.h"
 #include "playlist/playlist_text.h"
+#include "playlist/tokenizer.h"
 #include "pluginhost/program_state.h"
 #include "support/temp_dir.h"
 
@@ -86,11 +88,8 @@ TEST(PlaylistFile, CellsRoundTrip) {
       {"", ""},
       {"\xff\xfe\x80 not UTF-8", "\xff\xfe\x80 not UTF-8"},
       {longPath, longPath},
-      // The format's limits: line breaks come back as blanks; a value that
-      // needs quotes and holds all three comes back with single quotes for
-      // its back quotes.
-      {"line\r\nbreak", "line  break"},
-      {"a \"b' `c`", "a \"b' 'c'"},
+      {"line\r\nbreak", "line\r\nbreak"},
+      {"a \"b' `c`", "a \"b' `c`"},
   };
   PlaylistRows rows;
   for (const auto& c : cases) {
@@ -115,6 +114,62 @@ TEST(PlaylistFile, CellsRoundTrip) {
     }
   }
   ExpectNumbered(loaded);
+}
+
+// Rows of awkward and plain paths, the path also in the File name cell.
+PlaylistRows AwkwardRows() {
+  PlaylistRows rows;
+  for (const auto& c : playlisttest::AwkwardPaths()) {
+    AddTrack(rows, c.path);
+    rows.SetCell(rows.RowCount() - 1, kColumnFileName, c.path);
+  }
+  return rows;
+}
+
+void ExpectAwkwardPaths(const PlaylistRows& rows) {
+  const auto& cases = playlisttest::AwkwardPaths();
+  ASSERT_EQ(rows.RowCount(), static_cast<int>(cases.size()));
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    EXPECT_EQ(rows.Cell(row, kColumnFilePath), cases[row].path) << row;
+    EXPECT_EQ(rows.Cell(row, kColumnFileName), cases[row].path) << row;
+  }
+}
+
+// The FILEPATH values a reader gets that takes the token after the key and
+// ignores the rest, as every reader before the escaped token did.
+std::vector<std::string> PathsAsOlderReadersSeeThem(const std::string& path) {
+  std::vector<std::string> paths;
+  Tokenizer tokenizer;
+  std::string line;
+  auto context = OpenTextLineContextForRead(path);
+  while (context && ReadWholeTokenLine(*context, tokenizer, line))
+    if (std::string_view(tokenizer.Token(0)) == "FILEPATH") paths.emplace_back(tokenizer.Token(1));
+  return paths;
+}
+
+TEST(PlaylistFile, EveryPathComesBackByteForByteAndPlainOnesAreWrittenAsAlways) {
+  const PlaylistRows rows = AwkwardRows();
+  TempDir dir;
+  const std::string path = dir.File("awkward.bpl");
+  ASSERT_TRUE(SavePlaylist(rows, path));
+  const std::string text = ReadFileBytes(path);
+  for (const auto& c : playlisttest::AwkwardPaths())
+    EXPECT_NE(text.find("\r\n    FILEPATH " + c.tokens + "\r\n"), std::string::npos) << c.path;
+
+  PlaylistRows loaded;
+  ASSERT_EQ(LoadPlaylist(loaded, path), 1);
+  ExpectAwkwardPaths(loaded);
+
+  const std::vector<std::string> older = PathsAsOlderReadersSeeThem(path);
+  ASSERT_EQ(older.size(), playlisttest::AwkwardPaths().size());
+  for (size_t i = 0; i < older.size(); ++i) {
+    const std::string& wanted = playlisttest::AwkwardPaths()[i].path;
+    if (older[i] == wanted) continue;
+    // Never another file: a path that names nothing at all.
+    EXPECT_EQ(older[i], "") << wanted;
+    struct stat info;
+    EXPECT_NE(::stat(older[i].c_str(), &info), 0) << wanted;
+  }
 }
 
 // Cells longer than any fixed line buffer (the reader's 4095 bytes, the
@@ -398,6 +453,13 @@ TEST_F(AutomaticPlaylistTest, RefusedFileIsKeptBeforeTheNextSave) {
   PlaylistRows again;
   EXPECT_EQ(LoadAutomaticPlaylist(again), 1);
   EXPECT_EQ(again.Cell(0, kColumnFilePath), "/new.flac");
+}
+
+TEST_F(AutomaticPlaylistTest, EveryPathComesBackAfterARestart) {
+  ASSERT_TRUE(SaveAutomaticPlaylist(AwkwardRows()));
+  PlaylistRows next;
+  EXPECT_EQ(LoadAutomaticPlaylist(next), 1);
+  ExpectAwkwardPaths(next);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "awkward_paths.h"
 #include "playlist/token_quoting.h"
 
 namespace playlist {
@@ -135,6 +136,52 @@ TEST(AppendQuotedToken, AllThreeQuotesComeBackWithSingleQuotes) {
   ASSERT_EQ(TokenizeText(tokenizer, token), 0);
   ASSERT_EQ(tokenizer.TokenCount(), 1);
   EXPECT_STREQ(tokenizer.Token(0), "a \"b' 'c' d");
+}
+
+// Every value comes back byte for byte; a reader that takes the token after
+// the key alone, as every reader before the escaped token did, gets the
+// plain value or, for a value the plain form cannot hold, an empty text.
+TEST(AppendValueTokens, EveryValueReadsBackAndOlderReadersGetNoOtherValue) {
+  Tokenizer tokenizer;
+  std::string tokens, storage;
+  for (const auto& c : playlisttest::AwkwardPaths()) {
+    AppendValueTokens(c.path, tokens);
+    EXPECT_EQ(tokens, c.tokens) << c.path;
+    EXPECT_EQ(tokens.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << c.path;
+    ASSERT_EQ(TokenizeText(tokenizer, "FILEPATH " + tokens), 0) << c.path;
+    EXPECT_EQ(ReadValueTokens(tokenizer, 1, storage), c.path);
+    std::string plain;
+    AppendQuotedToken(c.path, plain);
+    const bool plainIsExact = plain == c.tokens;
+    EXPECT_EQ(tokenizer.TokenCount(), plainIsExact ? 2 : 3) << c.path;
+    EXPECT_STREQ(tokenizer.Token(1), plainIsExact ? c.path.c_str() : "") << c.path;
+  }
+}
+
+TEST(ReadValueTokens, OnlyAWellFormedEscapedTokenAfterAnEmptyOneCounts) {
+  struct Case {
+    const char* line;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"KEY \"\" %a%0Ab", "a\nb"},
+      {"KEY \"\" %a%0ab extra tokens", "a\nb"},
+      {"KEY \"\" %", ""},
+      {"KEY value %a%0Ab", "value"},
+      {"KEY \"\" a%0Ab", ""},
+      {"KEY \"\" %a%0", ""},
+      {"KEY \"\" %a%", ""},
+      {"KEY \"\" %a%G0", ""},
+      {"KEY \"\" %a%00b", ""},
+      {"KEY \"\"", ""},
+      {"KEY", ""},
+  };
+  Tokenizer tokenizer;
+  std::string storage;
+  for (const auto& c : cases) {
+    ASSERT_EQ(TokenizeText(tokenizer, c.line), 0) << c.line;
+    EXPECT_EQ(ReadValueTokens(tokenizer, 1, storage), c.value) << c.line;
+  }
 }
 
 }  // namespace

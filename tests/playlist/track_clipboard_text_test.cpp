@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "awkward_paths.h"
+
 namespace playlist {
 namespace {
 
@@ -128,7 +130,7 @@ TEST(ClipboardText, CutKeepsTheRowsWhenTheTextCouldNotBeBuilt) {
   EXPECT_EQ(Titles(rows), "ABCDE");
 }
 
-TEST(ClipboardText, CellsComeBackWithinTheFormatsLimits) {
+TEST(ClipboardText, CellsComeBackByteForByte) {
   PlaylistRows rows = NamedRows(1);
   const std::string values[] = {"a b", "say \"hi\"", "it's", "", "#x", "\xfe\xff", "a \"b' `c`"};
   for (int i = 0; i < 7; ++i) rows.SetCell(0, kColumnArtist + i, values[i]);
@@ -137,9 +139,29 @@ TEST(ClipboardText, CellsComeBackWithinTheFormatsLimits) {
   const auto text = BuildClipboardText(rows);
   Target(rows, 0);
   ASSERT_EQ(PasteClipboardText(rows, *text), 1);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(rows.Cell(0, kColumnArtist + i), values[i]);
-  EXPECT_EQ(rows.Cell(0, kColumnArtist + 6), "a \"b' 'c'");
-  EXPECT_EQ(rows.Cell(0, kColumnComment), "line break");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(rows.Cell(0, kColumnArtist + i), values[i]);
+  EXPECT_EQ(rows.Cell(0, kColumnComment), "line\nbreak");
+}
+
+// The text's lines end in NUL and its reader cuts them at NUL or LF too:
+// each path still comes back whole, and the plain ones keep their tokens.
+TEST(ClipboardText, EveryPathComesBackAndPlainOnesAreWrittenAsAlways) {
+  const auto& cases = playlisttest::AwkwardPaths();
+  PlaylistRows rows = NamedRows(static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) rows.SetCell(static_cast<int>(i), kColumnFilePath, cases[i].path);
+  Select(rows, {});
+  rows.SetStateOfAll(kRowSelected, kRowSelected);
+  const auto text = BuildClipboardText(rows);
+  ASSERT_TRUE(ClipboardTextIsWhole(text.get()));
+  const std::string bytes(static_cast<const char*>(text->Get()), text->GetSize());
+  for (const auto& c : cases)
+    EXPECT_NE(bytes.find("\0FILEPATH "s + c.tokens + '\0'), std::string::npos) << c.path;
+
+  PlaylistRows target = NamedRows(1);
+  Target(target, 0);
+  ASSERT_EQ(PasteClipboardText(target, *text), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(target.Cell(static_cast<int>(i), kColumnFilePath), cases[i].path) << i;
 }
 
 TEST(ClipboardText, LongCellsComeBackWhole) {

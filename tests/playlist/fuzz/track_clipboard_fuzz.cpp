@@ -1,6 +1,7 @@
 // libFuzzer target for the track clipboard text: the input is pasted between
 // existing rows; the pasted rows are then copied and pasted again, so the
-// writer of the clipboard text meets every cell the reader can produce.
+// writer of the clipboard text meets every cell the reader can produce and
+// must give each one back as it was.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -37,5 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(again >= 0);
   FUZZ_CHECK(rows.RowCount() == playlistfuzz::kExistingRows + pasted + again);
   for (int i = 0; i < rows.RowCount(); ++i) FUZZ_CHECK(rows.ItemParam(i) == i);
+
+  // Every cell comes back byte for byte: the copies stand at pasted and on,
+  // before the last pasted row, which moved behind them.
+  FUZZ_CHECK(again == pasted);
+  for (int k = 0; k < pasted; ++k) {
+    const int original = k < pasted - 1 ? 1 + k : pasted + again;
+    for (int cell = 0; cell < kPlaylistColumnCount; ++cell)
+      if (cell != kColumnIndex) FUZZ_CHECK(rows.Cell(pasted + k, cell) == rows.Cell(original, cell));
+  }
   return 0;
 }
