@@ -86,17 +86,35 @@ void FileTextLineContext::AddLine(const char* text, int length) {
   if (text[0] == '<') indent_ += 2;
 }
 
-int FileTextLineContext::Peek() {
-  if (readPosition_ >= readLength_) {
-    if (atEnd_) return -1;
-    readLength_ = input_->Read(readBuffer_, kReadChunkBytes);
-    readPosition_ = 0;
-    if (readLength_ <= 0) {
-      readLength_ = 0;
-      atEnd_ = true;
-      return -1;
-    }
+bool FileTextLineContext::FillReadBuffer() {
+  readPosition_ = 0;
+  readLength_ = input_->Read(readBuffer_, kReadChunkBytes);
+  if (readLength_ <= 0) {
+    readLength_ = 0;
+    atEnd_ = true;
+    return false;
   }
+  if (atStart_) SkipByteOrderMark();
+  return true;
+}
+
+void FileTextLineContext::SkipByteOrderMark() {
+  atStart_ = false;
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  constexpr int kMarkBytes = 3;
+  // An input may hand over fewer bytes than asked for before its end.
+  while (readLength_ < kMarkBytes && std::memcmp(readBuffer_, kMark, readLength_) == 0) {
+    const int more = input_->Read(readBuffer_ + readLength_, kReadChunkBytes - readLength_);
+    if (more <= 0) break;
+    readLength_ += more;
+  }
+  if (readLength_ >= kMarkBytes && std::memcmp(readBuffer_, kMark, kMarkBytes) == 0)
+    readPosition_ = kMarkBytes;
+}
+
+int FileTextLineContext::Peek() {
+  while (readPosition_ >= readLength_)
+    if (atEnd_ || !FillReadBuffer()) return -1;
   return static_cast<unsigned char>(readBuffer_[readPosition_]);
 }
 

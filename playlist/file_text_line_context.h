@@ -1,7 +1,8 @@
 #pragma once
 // Lines of the line format in a file: each line is its indentation (two blanks
-// per open block), its text and CR LF; no byte-order mark. A context is either
-// a reader or a writer for its whole life.
+// per open block), its text and CR LF. No byte-order mark is written; one at
+// the very start of a file is skipped on reading, since editors add it. A
+// context is either a reader or a writer for its whole life.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,10 @@ class FileTextLineContext final : public TextLineContext {
 
   // The next byte without consuming it, or -1 at the end of the file.
   int Peek();
+  // Reads the next chunk; false at the end of the file.
+  bool FillReadBuffer();
+  // Passes over one UTF-8 byte-order mark at the start of the first chunk.
+  void SkipByteOrderMark();
   // Skips blanks, tabs, CR and LF; false at the end of the file.
   bool SkipLineSpace();
   void WriteBytes(const char* data, int length);
@@ -74,6 +79,7 @@ class FileTextLineContext final : public TextLineContext {
   int32_t indent_ = 0;
   bool writeFailed_ = false;
   bool atEnd_ = false;
+  bool atStart_ = true;
   // The last line returned was cut, and its rest comes next.
   bool restFollows_ = false;
 };

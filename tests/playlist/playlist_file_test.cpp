@@ -263,7 +263,10 @@ TEST(PlaylistFile, HeaderAndVersionRules) {
       {"<BRANSOMELLE_PLAYLIST\r\n" + item, 0, 0},
       {"<BRANSOMELLE_PLAYLIST \"\"\r\n" + item, 0, 0},
       {"<BRANSOMELLE_PLAYLIST v0.3\r\n" + item, 0, 0},
-      {"\xef\xbb\xbf<BRANSOMELLE_PLAYLIST 0.3\r\n" + item, 0, 0},
+      // One byte-order mark at the very start is skipped, as editors add it.
+      {"\xef\xbb\xbf<BRANSOMELLE_PLAYLIST 0.3\r\n" + item, 1, 1},
+      {"\xef\xbb\xbf\xef\xbb\xbf<BRANSOMELLE_PLAYLIST 0.3\r\n" + item, 0, 0},
+      {" \xef\xbb\xbf<BRANSOMELLE_PLAYLIST 0.3\r\n" + item, 0, 0},
       {"TYPE MP3\r\n<BRANSOMELLE_PLAYLIST 0.3\r\n" + item, 0, 0},
       {"", 0, 0},
       {"# only a comment\r\n\r\n   \r\n; and another\r\n", 0, 0},
@@ -460,6 +463,19 @@ TEST_F(AutomaticPlaylistTest, EveryPathComesBackAfterARestart) {
   PlaylistRows next;
   EXPECT_EQ(LoadAutomaticPlaylist(next), 1);
   ExpectAwkwardPaths(next);
+}
+
+TEST_F(AutomaticPlaylistTest, AByteOrderMarkAtTheStartIsSkipped) {
+  PlaylistRows rows;
+  AddTrack(rows, "/marked.flac");
+  ASSERT_TRUE(SaveAutomaticPlaylist(rows));
+  ASSERT_TRUE(
+      WriteFileBytes(File("bransomelle.epl"), "\xEF\xBB\xBF" + ReadFileBytes(File("bransomelle.epl"))));
+  PlaylistRows next;
+  EXPECT_EQ(LoadAutomaticPlaylist(next), 1);
+  ASSERT_EQ(next.RowCount(), 1);
+  EXPECT_EQ(next.Cell(0, kColumnFilePath), "/marked.flac");
+  EXPECT_FALSE(platform::IsRegularFile(File("bransomelle.epl.bak")));
 }
 
 }  // namespace

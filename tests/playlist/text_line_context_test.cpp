@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,54 @@ TEST(FileTextLineContext, FailingCloseIsReported) {
   FileTextLineContext context(testing::FailingOutputOpener(1 << 20, /*closeFails=*/true)(dir.File("x")));
   context.WriteLine("line");
   EXPECT_FALSE(context.Finish());
+}
+
+// Hands over the bytes a few at a time, as a reader may.
+class TricklingInput final : public TextFileInput {
+ public:
+  TricklingInput(std::string bytes, size_t step) : bytes_(std::move(bytes)), step_(step) {}
+  int Read(void* buffer, int length) override {
+    const size_t take = std::min({step_, bytes_.size() - position_, static_cast<size_t>(length)});
+    std::memcpy(buffer, bytes_.data() + position_, take);
+    position_ += take;
+    return static_cast<int>(take);
+  }
+
+ private:
+  std::string bytes_;
+  size_t step_;
+  size_t position_ = 0;
+};
+
+TEST(FileTextLineContext, SkipsOneByteOrderMarkAtTheVeryStartOnly) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {mark + "one\r\ntwo", {"one", "two"}},
+      {mark, {}},
+      {mark + mark + "one", {mark + "one"}},
+      {" " + mark + "one", {mark + "one"}},
+      {"one\r\n" + mark + "two", {"one", mark + "two"}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {"\xEF\xBBx\r\n", {"\xEF\xBBx"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t step : {size_t{1}, size_t{2}, size_t{4096}}) {
+      FileTextLineContext shortLines(std::make_unique<TricklingInput>(c.bytes, step));
+      std::vector<std::string> lines;
+      for (const Line& line : ReadAllLines(shortLines)) lines.push_back(line.text);
+      EXPECT_EQ(lines, c.lines) << c.bytes << " by " << step;
+
+      FileTextLineContext wholeLines(std::make_unique<TricklingInput>(c.bytes, step));
+      lines.clear();
+      std::string line;
+      while (wholeLines.ReadLongLine(line, kLongestTextLineBytes) == 0) lines.push_back(line);
+      EXPECT_EQ(lines, c.lines) << c.bytes << " by " << step;
+    }
+  }
 }
 
 TEST(OpenTextLineContext, MissingFileOrFolderGivesNull) {
