@@ -242,16 +242,26 @@ void FileTasks::RunFilesTask(std::vector<std::string> paths, bool clearFirst) {
 void FileTasks::RunLoadPlaylists(std::vector<std::string> paths) {
   // Each file is read into a store of the tasks thread's own and its rows are
   // handed over whole; rows read before a failure stay, as they would have
-  // been read into the list.
-  auto loadOne = [this](const std::string& path, bool* reachable) {
+  // been read into the list. The list is cleared only once the first file
+  // has been read with an accepted header: a file that cannot be opened or is
+  // no playlist leaves the rows as they were.
+  bool cleared = false;
+  auto loadOne = [this, &cleared](const std::string& path, bool* reachable) {
     PlaylistRows rows;
     const int accepted = readPlaylist_(rows, path);
+    if (!cleared) {
+      if (accepted == 0) return accepted;
+      cleared = true;
+      if (!target_.ClearPlaylist()) {
+        *reachable = false;
+        return accepted;
+      }
+    }
     *reachable = rows.RowCount() == 0 || target_.AppendRows(rows);
     return accepted;
   };
   bool reachable = true;
   if (paths.size() == 1) {
-    if (!target_.ClearPlaylist()) return;
     if (loadOne(paths.front(), &reachable) == 0 && reachable) target_.ReportLoadFailure(paths.front());
     return;
   }
@@ -261,7 +271,6 @@ void FileTasks::RunLoadPlaylists(std::vector<std::string> paths) {
   for (int index = 0; reachable; ++index) {
     std::optional<std::string> path = SelectFound(index);
     if (!path) break;
-    if (index == 0 && !target_.ClearPlaylist()) break;
     if (loadOne(*path, &reachable) == 0) {
       if (reachable) target_.ReportLoadFailure(*path);
       break;

@@ -3,15 +3,19 @@
 // rows to the panel on the UI thread while the UI changes the rows.
 #include "playlist/file_tasks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "platform/message_service.h"
@@ -203,7 +207,59 @@ TEST_F(PlaylistFileTasks, APlaylistThatCannotBeLoadedIsReportedAndEndsTheTask) {
   target_.log.clear();
   tasks.RequestFileTask(FileTaskKind::kLoadPlaylists, {dir_.File("missing.bpl")});
   tasks.RunPendingRequest();
-  EXPECT_EQ(target_.log, (Names{"clear", "failure " + dir_.File("missing.bpl")}));
+  EXPECT_EQ(target_.log, (Names{"failure " + dir_.File("missing.bpl")}));
+  EXPECT_EQ(pltest::Titles(target_.rows), (Names{"one", "two"}));
+}
+
+// Runs the pending request, failing instead of hanging when a read waits for
+// a FIFO's writer: a writer is then opened, which releases the read.
+void RunWithoutWaitingForAWriter(FileTasks& tasks, const std::string& fifo) {
+  auto run = std::async(std::launch::async, [&] { tasks.RunPendingRequest(); });
+  if (run.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+  ADD_FAILURE() << "the load waits for a writer of " << fifo;
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  if (writer >= 0) ::close(writer);
+  run.wait();
+}
+
+// The list is cleared only once the first chosen file was opened and its
+// header accepted; otherwise it keeps its rows and the failure is told.
+TEST_F(PlaylistFileTasks, AFirstFileThatIsNoPlaylistKeepsTheList) {
+  const std::string good = dir_.File("good.bpl");
+  ASSERT_TRUE(SavePlaylist(pltest::MakeRows({"new"}), good));
+  const std::string folder = dir_.File("folder.bpl");
+  Folder(folder);
+  const std::string fifo = dir_.File("fifo.bpl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string noise = dir_.File("noise.bpl");
+  std::mt19937 random(20240501);
+  std::string bytes(65536, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  ASSERT_TRUE(testsupport::WriteFileBytes(noise, bytes));
+  const std::string empty = dir_.File("empty.bpl");
+  ASSERT_TRUE(testsupport::WriteFileBytes(empty, ""));
+
+  FileTasks tasks(target_, Reader());
+  for (const std::string& bad : {folder, fifo, noise, empty, dir_.File("missing.bpl")}) {
+    for (const Names& chosen : {Names{bad}, Names{bad, good}}) {
+      target_.rows = pltest::MakeRows({"old1", "old2"});
+      target_.log.clear();
+      tasks.RequestFileTask(FileTaskKind::kLoadPlaylists, chosen);
+      RunWithoutWaitingForAWriter(tasks, fifo);
+      EXPECT_EQ(target_.log, (Names{"failure " + bad})) << bad << " of " << chosen.size();
+      EXPECT_EQ(pltest::Titles(target_.rows), (Names{"old1", "old2"})) << bad;
+      EXPECT_FALSE(tasks.IsBusy());
+    }
+  }
+
+  for (const Names& chosen : {Names{good}, Names{good, good}}) {
+    target_.rows = pltest::MakeRows({"old1", "old2"});
+    target_.log.clear();
+    tasks.RequestFileTask(FileTaskKind::kLoadPlaylists, chosen);
+    tasks.RunPendingRequest();
+    EXPECT_EQ(target_.log.front(), "clear");
+    EXPECT_EQ(pltest::Titles(target_.rows), Names(chosen.size(), "new"));
+  }
 }
 
 // --- The program's file tasks, with the panel and the UI thread ---------------
