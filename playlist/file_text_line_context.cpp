@@ -168,9 +168,15 @@ int FileTextLineContext::ReadLine(char* buffer, int size) {
 }
 
 bool FileTextLineContext::SkipLineSpace() {
-  int c;
-  while ((c = Peek()) >= 0 && (IsBlank(c) || c == '\r' || c == '\n')) ++readPosition_;
-  return c >= 0;
+  // Over the chunk itself: every line of a file starts with its indentation.
+  while (Peek() >= 0) {
+    while (readPosition_ < readLength_) {
+      const char c = readBuffer_[readPosition_];
+      if (!IsBlank(c) && c != '\r' && c != '\n') return true;
+      ++readPosition_;
+    }
+  }
+  return false;
 }
 
 int FileTextLineContext::ReadLongLine(std::string& line, size_t maxBytes) {

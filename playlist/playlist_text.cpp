@@ -33,6 +33,30 @@ double ReadLeadingNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+// Finds the column of a key line. Rows are written key by key in column
+// order, so the key after the one matched last is tried first, and the keys'
+// lengths are measured once.
+class KeyColumns {
+ public:
+  KeyColumns() {
+    for (int column = 0; column < kPlaylistColumnCount; ++column) keys_[column] = PlaylistKey(column);
+  }
+
+  // The column, or -1 when the text is no key.
+  int ColumnFor(std::string_view key) {
+    int column = next_;
+    // Written in capitals: the exact comparison almost always decides.
+    if (key != keys_[column] && !EqualsIgnoringAsciiCase(key, keys_[column]))
+      column = ColumnForPlaylistKey(key);
+    next_ = (column + 1) % kPlaylistColumnCount;
+    return column;
+  }
+
+ private:
+  std::string_view keys_[kPlaylistColumnCount];
+  int next_ = 0;
+};
+
 }  // namespace
 
 void WritePlaylistText(TextLineContext& context, const PlaylistRows& rows, RowsToWrite which) {
@@ -69,6 +93,7 @@ PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows
   if (insertAt < 0 || insertAt > rows.RowCount()) insertAt = rows.RowCount();
 
   Tokenizer tokenizer;
+  KeyColumns keyColumns;
   std::string line, escapedValue;
   int depth = 0;      // blocks open
   int itemDepth = 0;  // depth of the open item block; 0 outside one
@@ -96,7 +121,7 @@ PlaylistReadResult ReadPlaylistText(TextLineContext& context, PlaylistRows& rows
       continue;
     }
 
-    const int column = ColumnForPlaylistKey(tag);
+    const int column = keyColumns.ColumnFor(tag);
     if (column < 0 || itemDepth == 0) continue;
     const std::string_view value = ReadValueTokens(tokenizer, 1, escapedValue);
     if (column == kColumnType) {

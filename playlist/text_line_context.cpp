@@ -78,7 +78,8 @@ bool ReadWholeTokenLine(TextLineContext& context, Tokenizer& tokenizer, std::str
       return false;
     }
     if (context.LastLinePiece() != kLineWhole) continue;
-    if (TokenizeText(tokenizer, line) == 0 && tokenizer.TokenCount() > 0) return true;
+    // The line is the caller's own: tokenized where it lies, without a copy.
+    if (TokenizeLine(tokenizer, line.data()) == 0 && tokenizer.TokenCount() > 0) return true;
   }
 }
 

@@ -93,7 +93,7 @@ bool ReadTokenLine(TextLineContext& context, Tokenizer& tokenizer, LongLines lon
 // The same over whole lines of up to maxLineBytes, read into line (kept by
 // the caller, so that its room serves every line of a text); longer lines
 // are skipped whole. This is how the playlist texts are read, so that every
-// cell the program writes reads back whole.
+// cell the program writes reads back whole. The tokens point into line.
 bool ReadWholeTokenLine(TextLineContext& context, Tokenizer& tokenizer, std::string& line,
                         size_t maxLineBytes = kLongestTextLineBytes);
 

@@ -6,6 +6,19 @@ namespace playlist {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The bytes that end an unquoted token, looked up rather than compared: most
+// bytes of a playlist file lie in such tokens.
+struct TokenEnds {
+  bool byByte[256] = {};
+  constexpr TokenEnds() { byByte['\0'] = byByte[' '] = byByte['\t'] = true; }
+};
+constexpr TokenEnds kTokenEnds;
+
+char* SkipToTokenEnd(char* p) {
+  while (!kTokenEnds.byByte[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 bool IsQuote(char c) { return c == '"' || c == '\'' || c == '`'; }
 
 char* SkipBlanks(char* p) {
@@ -15,20 +28,18 @@ char* SkipBlanks(char* p) {
 
 }  // namespace
 
-bool Tokenizer::AddToken(char* token) {
-  if (tokenCount_ >= kTokenizerInlineTokens) {
-    const int64_t needed = (static_cast<int64_t>(tokenCount_) + 1) * static_cast<int64_t>(sizeof(char*));
-    if (needed > heapTokens_.allocatedBytes || tokens_ != heapTokens_.data) {
-      // Keep what the heap array held: Resize may move it, and the inline
-      // pointers are copied over the first time the line outgrows them.
-      const bool wasInline = tokens_ == inlineTokens_;
-      if (needed > INT32_MAX || !heapTokens_.Resize(static_cast<int32_t>(needed))) {
-        tokenCount_ = 0;
-        return false;
-      }
-      if (wasInline) std::memcpy(heapTokens_.data, inlineTokens_, sizeof(inlineTokens_));
-      tokens_ = static_cast<char**>(heapTokens_.data);
+bool Tokenizer::AddTokenPastInlineArray(char* token) {
+  const int64_t needed = (static_cast<int64_t>(tokenCount_) + 1) * static_cast<int64_t>(sizeof(char*));
+  if (needed > heapTokens_.allocatedBytes || tokens_ != heapTokens_.data) {
+    // Keep what the heap array held: Resize may move it, and the inline
+    // pointers are copied over the first time the line outgrows them.
+    const bool wasInline = tokens_ == inlineTokens_;
+    if (needed > INT32_MAX || !heapTokens_.Resize(static_cast<int32_t>(needed))) {
+      tokenCount_ = 0;
+      return false;
     }
+    if (wasInline) std::memcpy(heapTokens_.data, inlineTokens_, sizeof(inlineTokens_));
+    tokens_ = static_cast<char**>(heapTokens_.data);
   }
   tokens_[tokenCount_++] = token;
   return true;
@@ -67,8 +78,7 @@ int TokenizeLine(Tokenizer& tokenizer, char* line) {
       if (!end) end = token + std::strlen(token);
     } else {
       token = p;
-      end = p;
-      while (*end && !IsBlank(*end)) ++end;
+      end = SkipToTokenEnd(p);
     }
 
     const bool atEnd = *end == '\0';

@@ -35,7 +35,15 @@ class Tokenizer {
  private:
   friend char* TokenizerCopyLine(Tokenizer& tokenizer, std::string_view text);
   friend int TokenizeLine(Tokenizer& tokenizer, char* line);
-  bool AddToken(char* token);
+  bool AddToken(char* token) {
+    // Every parse starts on the inline array, so below its size it is in use.
+    if (tokenCount_ < kTokenizerInlineTokens) {
+      tokens_[tokenCount_++] = token;
+      return true;
+    }
+    return AddTokenPastInlineArray(token);
+  }
+  bool AddTokenPastInlineArray(char* token);
 
   HeapBuf heapTokens_{4096};
   int32_t tokenCount_ = 0;
