@@ -9,6 +9,12 @@ namespace {
 
 char Flatten(char c) { return c == '\r' || c == '\n' ? ' ' : c; }
 
+bool HoldsLineBreak(std::string_view text) {
+  // Two library scans: find_first_of would test every byte against each one.
+  return !text.empty() &&
+         (std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size()));
+}
+
 }  // namespace
 
 int FormatTextLineV(char* buffer, const char* format, va_list arguments) {
@@ -61,7 +67,7 @@ void TextLineContext::WriteLine(const char* format, ...) {
 }
 
 void TextLineContext::WriteWholeLine(std::string_view text) {
-  if (text.find_first_of("\r\n") == std::string_view::npos) {
+  if (!HoldsLineBreak(text)) {
     AddLine(text.data(), static_cast<int>(text.size()));
     return;
   }

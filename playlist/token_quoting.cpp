@@ -10,8 +10,66 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool StartsLikeQuoteOrComment(char c) { return c == '"' || c == '\'' || c == '`' || c == '#' || c == ';'; }
 
-bool QuotedTokenIsExact(std::string_view text) {
-  return text.find_first_of("\r\n") == std::string_view::npos && ChooseQuoteChar(text) != '\0';
+// What a value holds, gathered in one pass over it: every cell of every row
+// is scanned when a playlist is written.
+enum ValueBytes : unsigned char {
+  kHoldsBlank = 1,
+  kHoldsLineBreak = 2,
+  kHoldsDoubleQuote = 4,
+  kHoldsSingleQuote = 8,
+  kHoldsBackQuote = 16,
+};
+
+struct ValueByteTable {
+  unsigned char byByte[256] = {};
+  constexpr ValueByteTable() {
+    byByte[' '] = byByte['\t'] = kHoldsBlank;
+    byByte['\r'] = byByte['\n'] = kHoldsLineBreak;
+    byByte['"'] = kHoldsDoubleQuote;
+    byByte['\''] = kHoldsSingleQuote;
+    byByte['`'] = kHoldsBackQuote;
+  }
+};
+constexpr ValueByteTable kValueBytes;
+
+unsigned BytesHeld(std::string_view text) {
+  unsigned held = 0;
+  for (char c : text) held |= kValueBytes.byByte[static_cast<unsigned char>(c)];
+  return held;
+}
+
+char QuoteFor(std::string_view text, unsigned held) {
+  if (text.empty()) return '"';
+  if (!(held & (kHoldsBlank | kHoldsLineBreak)) && !StartsLikeQuoteOrComment(text.front())) return ' ';
+  if (!(held & kHoldsDoubleQuote)) return '"';
+  if (!(held & kHoldsSingleQuote)) return '\'';
+  if (!(held & kHoldsBackQuote)) return '`';
+  return '\0';
+}
+
+void AppendWithQuote(std::string_view text, char quote, std::string& out) {
+  out.clear();
+  if (quote == ' ') {
+    out.assign(text);
+    return;
+  }
+  out.reserve(text.size() + 2);
+  if (quote != '\0') {
+    out.push_back(quote);
+    out.append(text);
+    out.push_back(quote);
+    return;
+  }
+  out.push_back('`');
+  for (char c : text) {
+    if (c == '`')
+      out.push_back('\'');
+    else if (c == '\r' || c == '\n')
+      out.push_back(' ');
+    else
+      out.push_back(c);
+  }
+  out.push_back('`');
 }
 
 // Blanks and tabs would split the token, CR, LF and NUL end its line; the
@@ -61,53 +119,17 @@ bool ReadEscapedToken(std::string_view token, std::string& value) {
 
 }  // namespace
 
-char ChooseQuoteChar(std::string_view text) {
-  if (text.empty()) return '"';
-  bool needsQuotes = StartsLikeQuoteOrComment(text.front());
-  bool hasDouble = false, hasSingle = false, hasBack = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') needsQuotes = true;
-    hasDouble |= c == '"';
-    hasSingle |= c == '\'';
-    hasBack |= c == '`';
-  }
-  if (!needsQuotes) return ' ';
-  if (!hasDouble) return '"';
-  if (!hasSingle) return '\'';
-  if (!hasBack) return '`';
-  return '\0';
-}
+char ChooseQuoteChar(std::string_view text) { return QuoteFor(text, BytesHeld(text)); }
 
 void AppendQuotedToken(std::string_view text, std::string& out) {
-  const char quote = ChooseQuoteChar(text);
-  out.clear();
-  if (quote == ' ') {
-    out.assign(text);
-    return;
-  }
-  if (quote != '\0') {
-    out.reserve(text.size() + 2);
-    out.push_back(quote);
-    out.append(text);
-    out.push_back(quote);
-    return;
-  }
-  out.reserve(text.size() + 2);
-  out.push_back('`');
-  for (char c : text) {
-    if (c == '`')
-      out.push_back('\'');
-    else if (c == '\r' || c == '\n')
-      out.push_back(' ');
-    else
-      out.push_back(c);
-  }
-  out.push_back('`');
+  AppendWithQuote(text, ChooseQuoteChar(text), out);
 }
 
 void AppendValueTokens(std::string_view text, std::string& out) {
-  if (QuotedTokenIsExact(text)) {
-    AppendQuotedToken(text, out);
+  const unsigned held = BytesHeld(text);
+  const char quote = QuoteFor(text, held);
+  if (quote != '\0' && !(held & kHoldsLineBreak)) {
+    AppendWithQuote(text, quote, out);
     return;
   }
   out.assign("\"\" ");
