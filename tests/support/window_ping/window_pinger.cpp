@@ -55,12 +55,55 @@ std::string WindowPinger::Connect(const std::string& display) {
   connection_->root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
   connection_->protocols = InternAtom(xcb, "WM_PROTOCOLS");
   connection_->ping = InternAtom(xcb, "_NET_WM_PING");
-  // The echo is sent to the root window for its substructure listeners.
-  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_change_window_attributes(xcb, connection_->root, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(xcb);
+  // The echo goes to the root window with the redirect mask, which the X
+  // server delivers to the redirecting client alone, the window manager. So
+  // the pinger takes that place, and does a window manager's least: it maps
+  // and configures windows as they ask.
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+  xcb_generic_error_t* error = xcb_request_check(
+      xcb, xcb_change_window_attributes_checked(xcb, connection_->root, XCB_CW_EVENT_MASK, &mask));
+  if (error) {
+    std::free(error);
+    return "another client (a window manager) redirects the root window, and only it sees the echoes";
+  }
   return {};
 }
+
+namespace {
+
+// A window's own requests, granted as they come.
+void GrantRequest(xcb_connection_t* xcb, xcb_generic_event_t* event) {
+  switch (event->response_type & 0x7f) {
+    case XCB_MAP_REQUEST:
+      xcb_map_window(xcb, reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+      break;
+    case XCB_CONFIGURE_REQUEST: {
+      auto* request = reinterpret_cast<xcb_configure_request_event_t*>(event);
+      uint32_t values[7];
+      int count = 0;
+      const uint16_t mask = request->value_mask;
+      if (mask & XCB_CONFIG_WINDOW_X) values[count++] = static_cast<uint32_t>(request->x);
+      if (mask & XCB_CONFIG_WINDOW_Y) values[count++] = static_cast<uint32_t>(request->y);
+      if (mask & XCB_CONFIG_WINDOW_WIDTH) values[count++] = request->width;
+      if (mask & XCB_CONFIG_WINDOW_HEIGHT) values[count++] = request->height;
+      if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values[count++] = request->border_width;
+      if (mask & XCB_CONFIG_WINDOW_SIBLING) values[count++] = request->sibling;
+      if (mask & XCB_CONFIG_WINDOW_STACK_MODE) values[count++] = request->stack_mode;
+      xcb_configure_window(xcb, request->window, mask, values);
+      break;
+    }
+    case XCB_CIRCULATE_REQUEST: {
+      auto* request = reinterpret_cast<xcb_circulate_request_event_t*>(event);
+      xcb_circulate_window(xcb, request->place, request->window);
+      break;
+    }
+    default:
+      return;
+  }
+  xcb_flush(xcb);
+}
+
+}  // namespace
 
 PingReport WindowPinger::Run(uint32_t window, std::chrono::milliseconds interval,
                              std::chrono::milliseconds duration, std::chrono::milliseconds grace) {
@@ -108,6 +151,7 @@ PingReport WindowPinger::Run(uint32_t window, std::chrono::milliseconds interval
           ++report.answered;
         }
       }
+      GrantRequest(xcb, generic);
       std::free(generic);
     }
     if (xcb_connection_has_error(xcb)) break;

@@ -2,7 +2,10 @@
 // Asks a top-level window whether its program still answers, the way a
 // window manager does: a _NET_WM_PING client message every interval, timed
 // until the program echoes it to the root window. A round trip over about
-// 250 ms is a freeze the user sees.
+// 250 ms is a freeze the user sees. The program's echo reaches only the
+// client that redirects the root window, so the pinger stands in for a window
+// manager (mapping and configuring windows as they ask) and cannot run beside
+// one.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -28,7 +31,8 @@ class WindowPinger {
   WindowPinger(const WindowPinger&) = delete;
   WindowPinger& operator=(const WindowPinger&) = delete;
 
-  // Connects to the X display (":N"); empty on success, else the reason.
+  // Connects to the X display (":N") and takes the root window's redirect;
+  // empty on success, else the reason.
   std::string Connect(const std::string& display);
   // Pings window every interval for duration, then waits up to grace for
   // the last echoes.
