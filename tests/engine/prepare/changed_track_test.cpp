@@ -37,6 +37,16 @@ double FirstValueOf(int deckIndex) {
   return frame[0];
 }
 
+// A track file in the folder, prepared into deck A with this audio.
+std::string PreparedInDeckA(const testsupport::TempDir& music, std::vector<double> audio) {
+  const std::string path = music.File("track.flac");
+  testsupport::WriteFileBytes(path, "first");
+  AddTrack(path, std::move(audio));
+  loadertest::Loader().Load(path, engine::kDeckA);
+  loadertest::Loader().RunPendingJob();
+  return path;
+}
+
 // The ways a user's edit shows: the file is replaced by one of another size,
 // or rewritten in place to the same size, a nanosecond later.
 struct Change {
@@ -57,10 +67,7 @@ const Change kChanges[] = {{"another size", OtherSize}, {"the same size, 1 ns la
 TEST_F(MediaLoaderTest, ChangedTrackGetsAFreshCacheWhileTheOtherDeckKeepsItsOwn) {
   for (const Change& change : kChanges) {
     testsupport::TempDir music;
-    const std::string path = music.File("track.flac");
-    testsupport::WriteFileBytes(path, "first");
-    AddTrack(path, Level(3.0, 0.25));
-    Prepare(path, engine::kDeckA);
+    const std::string path = PreparedInDeckA(music, Level(3.0, 0.25));
 
     change.apply(path);
     AddTrack(path, Level(5.0, 0.5));
@@ -85,10 +92,7 @@ TEST_F(MediaLoaderTest, ChangedTrackGetsAFreshCacheWhileTheOtherDeckKeepsItsOwn)
 
 TEST_F(MediaLoaderTest, UnchangedTrackStillSharesItsCacheFile) {
   testsupport::TempDir music;
-  const std::string path = music.File("track.flac");
-  testsupport::WriteFileBytes(path, "first");
-  AddTrack(path, Level(3.0, 0.25));
-  Prepare(path, engine::kDeckA);
+  const std::string path = PreparedInDeckA(music, Level(3.0, 0.25));
   // A decoder that would now give other audio shows whether B shares A's
   // file or has its own written.
   AddTrack(path, Level(5.0, 0.5));
@@ -127,10 +131,7 @@ TEST_F(MediaLoaderTest, PeaksFileOfAnEarlierRunIsReusedOnlyForTheSameTrack) {
   };
   for (const Case& c : cases) {
     testsupport::TempDir music;
-    const std::string path = music.File("track.flac");
-    testsupport::WriteFileBytes(path, "first");
-    AddTrack(path, Level(1.0, 0.5));
-    Prepare(path, engine::kDeckA);
+    const std::string path = PreparedInDeckA(music, Level(1.0, 0.5));
     LeaveFilesAsACrashWould(path);
 
     c.apply(path);
