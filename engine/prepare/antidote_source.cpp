@@ -14,7 +14,7 @@ AntidoteSource::AntidoteSource(MediaLoader* loader) : loader_(loader) {}
 
 AntidoteSource::~AntidoteSource() {
   reader_.reset();
-  if (loader_ && !fileName_.empty()) loader_->ReleaseCacheFile(fileName_);
+  if (loader_ && !fileName_.empty()) loader_->ReleaseCacheFile(fileName_, generation_);
 }
 
 bool AntidoteSource::Open(const std::string& cachePath) {
@@ -23,6 +23,7 @@ bool AntidoteSource::Open(const std::string& cachePath) {
   const int readBuffer = ReadPreferenceInt("read_buffer", 262144);
   const int readBuffers = ReadPreferenceInt("read_buffers", 3);
   fileName_ = cachePath;
+  if (loader_) generation_ = loader_->Generation(cachePath);
   rate_ = ActiveSampleRate();
   reader_ = std::make_unique<platform::FileReader>(fileName_, readMode, readBuffer, readBuffers);
   if (reader_->IsOpen()) return true;

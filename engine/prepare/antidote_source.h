@@ -30,8 +30,10 @@ class AntidoteSource : public PcmSource {
 
   // Opens the cache file with the format ("antidote") and the read settings
   // of the moment and the output rate of the moment. True when it opened. The
-  // path is kept either way, so a source that failed to open still gives its
-  // reference back.
+  // path and the version of the file the loader lists under it are kept
+  // either way, so a source that failed to open still gives its reference
+  // back, and a source whose file has been replaced by a newer version gives
+  // back nothing of the newer one.
   bool Open(const std::string& cachePath);
 
   const char* GetType() override { return "ANTIDOTE"; }
@@ -59,6 +61,7 @@ class AntidoteSource : public PcmSource {
   MediaLoader* loader_;
   std::unique_ptr<platform::FileReader> reader_;
   std::string fileName_;
+  uint64_t generation_ = 0;
   std::vector<double> queue_;
   size_t queueRead_ = 0;
   bool atEnd_ = false;

@@ -27,4 +27,6 @@ std::string CachePathFor(const std::string& sourcePath, bool createFolders) {
 
 std::string PeaksPathFor(const std::string& cachePath) { return cachePath + ".pk"; }
 
+std::string PeaksOriginPathFor(const std::string& cachePath) { return PeaksPathFor(cachePath) + ".origin"; }
+
 }  // namespace engine

@@ -15,5 +15,7 @@ namespace engine {
 // nothing created, when the SHA-1 digest cannot be computed.
 std::string CachePathFor(const std::string& sourcePath, bool createFolders);
 std::string PeaksPathFor(const std::string& cachePath);
+// Beside the peaks file: which version of the track it was made from.
+std::string PeaksOriginPathFor(const std::string& cachePath);
 
 }  // namespace engine

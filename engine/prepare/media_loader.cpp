@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/prepare/cache_naming.h"
+#include "engine/prepare/peaks_origin.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -13,9 +14,13 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
+// A cache file goes with its peaks file and the record of the peaks file's
+// origin. A deck that still has them open goes on reading them; the system
+// frees them once it closes them.
 void DeleteCacheFiles(const std::string& cachePath) {
   platform::RemoveFile(cachePath);
   platform::RemoveFile(PeaksPathFor(cachePath));
+  platform::RemoveFile(PeaksOriginPathFor(cachePath));
 }
 
 }  // namespace
@@ -35,7 +40,12 @@ void MediaLoader::Load(const std::string& path, int deckIndex) {
   // changes nothing, the decks and any waiting job stay as they are.
   if (CachePathFor(path, false).empty()) return;
   std::lock_guard<std::mutex> lock(LoaderWorkerLock);
-  // A job that was waiting for the thread is replaced: its reference goes.
+  // One job at a time, and the UI thread never waits for it: a key that
+  // comes before the loading window is up does what it does while the window
+  // is up, nothing.
+  if (running_ || IsPending()) return;
+  // A job that was cancelled before the thread took it up is replaced: its
+  // reference goes.
   if (holdsReference_) {
     ReleaseCacheFile(cachePath_);
     holdsReference_ = false;
@@ -44,12 +54,13 @@ void MediaLoader::Load(const std::string& path, int deckIndex) {
   sourcePath_ = path;
   deckIndex_ = deckIndex;
   cachePath_ = CachePathFor(path, true);
+  track_ = platform::IdentityOf(path);
   if (threadEnabled_ && !thread_.joinable()) {
     quit_ = false;
     thread_ = std::thread([this] { ThreadMain(); });
   }
   cacheFormat_ = ReadCacheFormatSetting();
-  TakeReference(cachePath_);
+  sharesCache_ = TakeReference(cachePath_, track_);
   holdsReference_ = true;
   flags_.store(kPending);
   percent_ = 0;
@@ -59,50 +70,89 @@ void MediaLoader::Cancel() { flags_.store(kAbort); }
 
 bool MediaLoader::IsPending() const { return (flags_.load() & kPending) != 0; }
 
-void MediaLoader::TakeReference(const std::string& cachePath) {
+bool MediaLoader::TakeReference(const std::string& cachePath, const platform::FileIdentity& track) {
   std::lock_guard<std::mutex> guard(cacheRefsGuard_);
-  int& count = cacheRefs_[cachePath];
-  if (count > 0) {
-    ++count;
-    return;
+  CacheEntry& entry = cacheRefs_[cachePath];
+  if (entry.count > 0 && entry.track == track) {
+    ++entry.count;
+    return true;
   }
-  // A cache file that nobody holds is left from an earlier run (or from a
-  // holder that is gone): it is written anew. Its peaks file is reused.
-  {
+  if (entry.count > 0) {
+    // The track has changed since its cache file was made, and a deck still
+    // plays the old one. That deck keeps reading the files it has open; their
+    // names go to the new version, which is written into new files.
+    DeleteCacheFiles(cachePath);
+  } else {
+    // A cache file that nobody holds is left from an earlier run (or from a
+    // holder that is gone): it is written anew. Its peaks file is reused if
+    // it was made from the track as it is now.
     platform::FileReader probe(cachePath, 1, 8192, 4);
     if (probe.IsOpen()) platform::RemoveFile(cachePath);
   }
-  count = 1;
+  entry = CacheEntry{1, nextGeneration_++, track};
+  return false;
 }
 
 void MediaLoader::ReleaseCacheFile(const std::string& cachePath) {
   std::lock_guard<std::mutex> guard(cacheRefsGuard_);
   auto entry = cacheRefs_.find(cachePath);
-  if (entry == cacheRefs_.end() || entry->second <= 0) return;
-  if (entry->second > 1) {
-    --entry->second;
+  if (entry != cacheRefs_.end()) ReleaseListedCacheFile(entry);
+}
+
+void MediaLoader::ReleaseCacheFile(const std::string& cachePath, uint64_t generation) {
+  std::lock_guard<std::mutex> guard(cacheRefsGuard_);
+  auto entry = cacheRefs_.find(cachePath);
+  // A holder of a version that was replaced: its files are gone already.
+  if (entry != cacheRefs_.end() && entry->second.generation == generation) ReleaseListedCacheFile(entry);
+}
+
+void MediaLoader::ReleaseListedCacheFile(std::map<std::string, CacheEntry>::iterator entry) {
+  if (entry->second.count <= 0) return;
+  if (entry->second.count > 1) {
+    --entry->second.count;
     return;
   }
+  const std::string cachePath = entry->first;
   cacheRefs_.erase(entry);
   DeleteCacheFiles(cachePath);
+}
+
+uint64_t MediaLoader::Generation(const std::string& cachePath) {
+  std::lock_guard<std::mutex> guard(cacheRefsGuard_);
+  auto entry = cacheRefs_.find(cachePath);
+  return entry == cacheRefs_.end() ? 0 : entry->second.generation;
 }
 
 void MediaLoader::DropReferenceKeepingFiles(const std::string& cachePath) {
   std::lock_guard<std::mutex> guard(cacheRefsGuard_);
   auto entry = cacheRefs_.find(cachePath);
   if (entry == cacheRefs_.end()) return;
-  if (--entry->second <= 0) cacheRefs_.erase(entry);
+  if (--entry->second.count <= 0) cacheRefs_.erase(entry);
 }
 
 int MediaLoader::ReferenceCount(const std::string& cachePath) {
   std::lock_guard<std::mutex> guard(cacheRefsGuard_);
   auto entry = cacheRefs_.find(cachePath);
-  return entry == cacheRefs_.end() ? 0 : entry->second;
+  return entry == cacheRefs_.end() ? 0 : entry->second.count;
 }
 
 void MediaLoader::RunPendingJob() {
-  std::lock_guard<std::mutex> lock(LoaderWorkerLock);
+  {
+    std::lock_guard<std::mutex> lock(LoaderWorkerLock);
+    if (!IsPending()) {
+      // A job cancelled before it started still holds its reference.
+      if (holdsReference_) ReleaseCacheFile(cachePath_);
+      holdsReference_ = false;
+      return;
+    }
+    running_ = true;
+  }
+  // Load leaves the job alone while it runs, so it runs without the lock.
   RunJob();
+  std::lock_guard<std::mutex> lock(LoaderWorkerLock);
+  running_ = false;
+  holdsReference_ = false;
+  flags_.fetch_and(~static_cast<uint32_t>(kPending));
 }
 
 void MediaLoader::ThreadMain() {
@@ -122,7 +172,7 @@ void MediaLoader::Shutdown() {
     holdsReference_ = false;
     meter_.Destroy();
   }
-  std::map<std::string, int> listed;
+  std::map<std::string, CacheEntry> listed;
   {
     std::lock_guard<std::mutex> guard(cacheRefsGuard_);
     listed.swap(cacheRefs_);

@@ -5,12 +5,19 @@
 // files of the run; and their deletion at shut-down.
 //
 // Threads and locks. The UI thread calls Load, Cancel, IsPending, Percent and
-// Shutdown; the loader thread runs the job with LoaderWorkerLock held for the
-// whole job, taking the GlobalStateLock only for the hand-over (lock order:
-// LoaderWorkerLock, GlobalStateLock, DeckQueueLock). So Load and Shutdown must
-// be called without the GlobalStateLock held. The reference counts have a
-// guard of their own that is never held while another lock is taken;
-// ReleaseCacheFile may be called with any lock held.
+// Shutdown, and none of them but Shutdown ever waits for a job:
+// LoaderWorkerLock guards the job's fields and is held only while Load fills
+// them and while the loader thread claims a job or marks it ended, never
+// across the job itself. The job takes the GlobalStateLock only for the
+// hand-over (lock order: LoaderWorkerLock, GlobalStateLock, DeckQueueLock), so
+// Load and Shutdown must be called without the GlobalStateLock held. The
+// reference counts have a guard of their own that is never held while another
+// lock is taken; ReleaseCacheFile may be called with any lock held.
+//
+// A cache file belongs to one version of its track (its size and
+// modification time): a changed track is prepared anew, also while a deck
+// still plays the old version, and a peaks file of an earlier run is reused
+// only beside a record of the version it was made from.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -20,6 +27,7 @@
 
 #include "engine/prepare/cache_format.h"
 #include "engine/prepare/loudness_meter.h"
+#include "platform/file_identity.h"
 
 class PcmSource;
 
@@ -39,9 +47,10 @@ class MediaLoader {
   // Starts a job that prepares path for deck 0 (A) or 1 (B); other indexes
   // are ignored. Reads the loudness settings and "antidote" now, names the
   // cache file (creating its folders), takes a reference to it and starts the
-  // loader thread on first use. A job that is pending but not yet running is
-  // replaced (its reference given back); a running job is waited for. When
-  // the cache file cannot be named (no SHA-1), nothing happens at all.
+  // loader thread on first use. While a job is pending or running the request
+  // is refused at once, as the modal loading window refuses it; a job
+  // cancelled before the thread took it up is replaced. When the cache file
+  // cannot be named (no SHA-1), nothing happens at all.
   void Load(const std::string& path, int deckIndex);
 
   // The loading window's Cancel: the job stops after its current block and
@@ -51,8 +60,14 @@ class MediaLoader {
   int Percent() const { return percent_.load(); }
 
   // Gives one reference to a cache file back; the last one deletes the cache
-  // file and its peaks file.
+  // file and its peaks file. The first form gives back a reference to the
+  // version now listed; a holder names the version it opened (Generation at
+  // the time), so that a holder of a version that has been replaced since
+  // touches nothing: its files went when the new version took the name.
   void ReleaseCacheFile(const std::string& cachePath);
+  void ReleaseCacheFile(const std::string& cachePath, uint64_t generation);
+  // The version of the cache file now listed under cachePath; 0 when none.
+  uint64_t Generation(const std::string& cachePath);
 
   // Aborts and joins the loader thread, then deletes every cache and peaks
   // file still listed, whatever its count. At exit, call it before the Player
@@ -61,9 +76,9 @@ class MediaLoader {
   // it again finds nothing to do.
   void Shutdown();
 
-  // The job body: returns at once when no job is pending, else after the
-  // whole job. LoaderWorkerLock must be held (RunPendingJob takes it).
-  void RunJob();
+  // Runs the pending job whole on the calling thread; the loader thread
+  // calls it every 50 ms. A job cancelled before it started gives its
+  // reference back here.
   void RunPendingJob();
 
   // Tests drive jobs themselves with RunPendingJob: Load then starts no thread.
@@ -77,10 +92,24 @@ class MediaLoader {
   enum JobFlags : uint32_t { kPending = 1, kAbort = 2 };
 
   struct Preparation;  // the working state of one job
+  // A cache file of this run: its holders, its version, and the track's file
+  // as it was when the cache was named for it.
+  struct CacheEntry {
+    int count = 0;
+    uint64_t generation = 0;
+    platform::FileIdentity track;
+  };
+
+  // The job body, on the thread that claimed the job.
+  void RunJob();
   bool PrepareTrack(PcmSource& source, Preparation& job);
+  bool PeaksFileFitsTrack(bool peaksPresent) const;
   bool HandOver();
-  void TakeReference(const std::string& cachePath);
+  // True when the cache file is shared with a holder of the same version.
+  bool TakeReference(const std::string& cachePath, const platform::FileIdentity& track);
   void DropReferenceKeepingFiles(const std::string& cachePath);
+  // With cacheRefsGuard_ held.
+  void ReleaseListedCacheFile(std::map<std::string, CacheEntry>::iterator entry);
   void ThreadMain();
   bool Aborted() const { return (flags_.load() & kAbort) != 0; }
 
@@ -93,16 +122,21 @@ class MediaLoader {
   std::atomic<uint32_t> flags_{0};
   std::atomic<int> percent_{0};
 
-  // The job, written by Load and read by the job, both under LoaderWorkerLock.
+  // The job, written by Load under LoaderWorkerLock while no job is pending or
+  // running, and read by the job, which Load leaves alone while running_.
+  bool running_ = false;
   std::string sourcePath_;
   std::string cachePath_;
+  platform::FileIdentity track_;
+  bool sharesCache_ = false;
   CacheFormat cacheFormat_ = kCacheInt16;
   int deckIndex_ = 0;
   bool holdsReference_ = false;
   LoudnessMeter meter_;
 
   std::mutex cacheRefsGuard_;
-  std::map<std::string, int> cacheRefs_;
+  std::map<std::string, CacheEntry> cacheRefs_;
+  uint64_t nextGeneration_ = 1;
 };
 
 // The loader of the program, in static storage for the whole run.

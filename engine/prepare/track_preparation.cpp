@@ -11,6 +11,7 @@
 #include "engine/prepare/cache_naming.h"
 #include "engine/prepare/media_loader.h"
 #include "engine/prepare/peaks_accumulator.h"
+#include "engine/prepare/peaks_origin.h"
 #include "engine/settings_access.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -67,13 +68,6 @@ struct MediaLoader::Preparation {
 };
 
 void MediaLoader::RunJob() {
-  if (!IsPending()) {
-    // A job cancelled before it started still holds its reference.
-    if (holdsReference_) ReleaseCacheFile(cachePath_);
-    holdsReference_ = false;
-    return;
-  }
-
   Preparation job;
   bool prepared = false;
   {
@@ -82,6 +76,8 @@ void MediaLoader::RunJob() {
   }
   job.Close();
   meter_.Destroy();
+  // Only a whole peaks file gets the record that lets a later run reuse it.
+  if (prepared && job.peaksWriter && !job.writeFailed && !Aborted()) WritePeaksOrigin(cachePath_, track_);
 
   bool handedOver = false;
   if (prepared && !job.writeFailed && !Aborted()) handedOver = HandOver();
@@ -97,8 +93,6 @@ void MediaLoader::RunJob() {
       ReleaseCacheFile(cachePath_);
     }
   }
-  holdsReference_ = false;
-  flags_.fetch_and(~static_cast<uint32_t>(kPending));
 }
 
 bool MediaLoader::PrepareTrack(PcmSource& source, Preparation& job) {
@@ -112,7 +106,7 @@ bool MediaLoader::PrepareTrack(PcmSource& source, Preparation& job) {
   const DiskSettings disk = ReadDiskSettings();
   const std::string peaksPath = PeaksPathFor(cachePath_);
   const bool cachePresent = FileIsPresent(cachePath_, disk);
-  const bool peaksPresent = FileIsPresent(peaksPath, disk);
+  const bool peaksPresent = PeaksFileFitsTrack(FileIsPresent(peaksPath, disk));
   // A file that cannot be created counts as a write error: handing over a
   // track whose cache file is missing would only eject the deck for nothing.
   if (!cachePresent) {
@@ -121,6 +115,10 @@ bool MediaLoader::PrepareTrack(PcmSource& source, Preparation& job) {
     if (!job.cacheWriter->IsOpen()) job.writeFailed = true;
   }
   if (!peaksPresent) {
+    // A peaks file of another version of the track goes first, with its
+    // record, so that nothing is left that claims to fit what is written.
+    platform::RemoveFile(PeaksOriginPathFor(cachePath_));
+    platform::RemoveFile(peaksPath);
     job.peaksWriter = std::make_unique<platform::FileWriter>(peaksPath, disk.writeMode, disk.writeBuffer,
                                                              disk.minWriteBuffers, disk.maxWriteBuffers);
     if (!job.peaksWriter->IsOpen()) job.writeFailed = true;
@@ -150,6 +148,14 @@ bool MediaLoader::PrepareTrack(PcmSource& source, Preparation& job) {
 
   meter_.Finish();
   return true;
+}
+
+// A peaks file shared with a deck of this run was made from the same version
+// of the track (TakeReference saw to that); one found without a holder, left
+// by an earlier run, must carry the record of the track as it is now.
+bool MediaLoader::PeaksFileFitsTrack(bool peaksPresent) const {
+  if (!peaksPresent) return false;
+  return sharesCache_ || PeaksOriginMatches(cachePath_, track_);
 }
 
 bool MediaLoader::HandOver() {

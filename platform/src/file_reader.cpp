@@ -20,7 +20,7 @@ bool IsUnbufferedReadMode(int mode) { return mode == 1 || mode == -1; }
 
 }  // namespace
 
-FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int bufferCount) : path_(path) {
+FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int bufferCount) {
   // The reader keeps one buffer's worth of the file; the count only matters
   // to a read-ahead, which the page cache does for us.
   (void)bufferCount;
@@ -56,10 +56,11 @@ FileReader::~FileReader() {
 }
 
 bool FileReader::ReopenBuffered() {
-  int plain = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (plain < 0) return false;
-  ::close(fd_);
-  fd_ = plain;
+  // The open file itself drops O_DIRECT: opening the path again could reach
+  // another file, since a reader may outlive its file's name (a cache file
+  // replaced by a newer one while a deck still plays it).
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0) return false;
   direct_ = false;
   return true;
 }

@@ -45,7 +45,6 @@ class FileReader {
   int fd_ = -1;
   bool direct_ = false;
   bool error_ = false;
-  std::string path_;
   int64_t position_ = 0;
   unsigned char* block_ = nullptr;  // aligned cache of one buffer's worth
   int blockCapacity_ = 0;

@@ -12,67 +12,19 @@
 #include <cstring>
 #include <thread>
 
-#include "../engine_test_helpers.h"
-#include "../fake_plugin_items.h"
 #include "engine/deck_actions.h"
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
 #include "engine/output_rate.h"
 #include "engine/prepare/cache_naming.h"
+#include "engine/prepare/peaks_origin.h"
+#include "media_loader_fixture.h"
+#include "platform/file_identity.h"
 #include "platform/paths.h"
 
 namespace {
 
-using enginetest::ScopedSettings;
-using testsupport::FakePcmSource;
-
-engine::MediaLoader& Loader() { return engine::TheMediaLoader(); }
-
-std::string CacheOf(const std::string& path) { return engine::CachePathFor(path, false); }
-std::string PeaksOf(const std::string& path) { return engine::PeaksPathFor(CacheOf(path)); }
-bool Exists(const std::string& path) { return platform::IsRegularFile(path); }
-
-// A stereo sine at 0.5 of full scale.
-std::vector<double> Sine(double seconds, double rate) {
-  const int frames = static_cast<int>(seconds * rate);
-  std::vector<double> values(static_cast<size_t>(frames) * 2);
-  for (int i = 0; i < frames; ++i)
-    values[2 * i] = values[2 * i + 1] = 0.5 * std::sin(2 * M_PI * 440.0 * i / rate);
-  return values;
-}
-
-void AddTrack(const std::string& path, std::vector<double> values, double rate = 48000.0,
-              std::function<void(FakePcmSource&)> adjust = nullptr) {
-  enginetest::SetFakeTrack(path, [values, rate, adjust] {
-    auto source = std::make_unique<FakePcmSource>(values, rate);
-    if (adjust) adjust(*source);
-    return source;
-  });
-}
-
-class MediaLoaderTest : public enginetest::EngineTest {
- protected:
-  void SetUp() override {
-    enginetest::EngineTest::SetUp();
-    enginetest::RegisterFakeMediaPlugins();
-    Loader().SetBackgroundThreadEnabled(false);
-  }
-  void TearDown() override {
-    Loader().Shutdown();
-    Loader().SetBackgroundThreadEnabled(false);
-    enginetest::ForgetFakeTracks();
-    enginetest::SetFakeShifterAvailable(true);
-    enginetest::EngineTest::TearDown();
-  }
-
-  static void Prepare(const std::string& path, int deckIndex) {
-    Loader().Load(path, deckIndex);
-    Loader().RunPendingJob();
-    EXPECT_FALSE(Loader().IsPending());
-  }
-
-  ScopedSettings settings;
-};
+using namespace loadertest;
 
 TEST_F(MediaLoaderTest, CacheBytesFollowTheAntidoteSetting) {
   const std::vector<double> signal = {0.5, -0.25, 1.0, -1.0, 0.25, -0.00001};
@@ -173,19 +125,6 @@ TEST_F(MediaLoaderTest, PathsDifferingInCaseGetTheirOwnFiles) {
   EXPECT_EQ(name[settings.folder().size() + 8], '/');
 }
 
-TEST_F(MediaLoaderTest, CacheLeftByAnEarlierRunIsWrittenAnewAndItsPeaksReused) {
-  const std::string path = "/music/old.flac";
-  AddTrack(path, Sine(0.5, 48000.0));
-  engine::CachePathFor(path, true);
-  testsupport::WriteFileBytes(CacheOf(path), "stale");
-  testsupport::WriteFileBytes(PeaksOf(path), "PEAK");
-  Loader().Load(path, engine::kDeckA);
-  EXPECT_FALSE(Exists(CacheOf(path)));
-  Loader().RunPendingJob();
-  EXPECT_EQ(testsupport::ReadFileBytes(CacheOf(path)).size(), 24000u * 4u);
-  EXPECT_EQ(testsupport::ReadFileBytes(PeaksOf(path)), "PEAK");
-}
-
 TEST_F(MediaLoaderTest, CancelStopsWithinABlockAndCleansUp) {
   AddTrack("/music/kept.flac", Sine(0.5, 48000.0));
   Prepare("/music/kept.flac", engine::kDeckA);
@@ -218,9 +157,11 @@ TEST_F(MediaLoaderTest, JobCancelledBeforeItStartsGivesItsReferenceBack) {
   EXPECT_EQ(Loader().ReferenceCount(CacheOf("/music/never.flac")), 0);
   EXPECT_FALSE(engine::DeckAt(engine::kDeckA)->loaded);
 
-  // A job replaced before it ran gives its reference back too.
+  // A cancelled job that a new request replaces before it ran gives its
+  // reference back too.
   AddTrack("/music/second.flac", Sine(0.5, 48000.0));
   Loader().Load("/music/never.flac", engine::kDeckA);
+  Loader().Cancel();
   Loader().Load("/music/second.flac", engine::kDeckA);
   EXPECT_EQ(Loader().ReferenceCount(CacheOf("/music/never.flac")), 0);
   Loader().RunPendingJob();
@@ -311,10 +252,14 @@ TEST_F(MediaLoaderTest, WriteErrorKeepsTheUsersDeckAndOnlyRemovesWhatTheJobMade)
   Prepare("/music/kept.flac", engine::kDeckA);
   engine::Deck* deck = engine::DeckAt(engine::kDeckA);
 
-  const std::string path = "/music/big.flac";
+  testsupport::TempDir music;
+  const std::string path = music.File("big.flac");
+  testsupport::WriteFileBytes(path, "track");
   AddTrack(path, Sine(3.0, 48000.0));
   engine::CachePathFor(path, true);
-  testsupport::WriteFileBytes(PeaksOf(path), "PEAK");  // there before the job
+  // There before the job, made from the track as it is: the job reuses it.
+  testsupport::WriteFileBytes(PeaksOf(path), "PEAK");
+  engine::WritePeaksOrigin(CacheOf(path), platform::IdentityOf(path));
   Loader().Load(path, engine::kDeckA);
   {
     FileSizeLimit diskFull(16384);
@@ -395,14 +340,6 @@ TEST_F(MediaLoaderTest, ShutdownDeletesEveryListedFile) {
     EXPECT_EQ(Loader().ReferenceCount(CacheOf(path)), 0);
   }
   Loader().Shutdown();  // nothing left to do
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 4000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
 }
 
 TEST_F(MediaLoaderTest, BackgroundThreadPicksUpJobs) {
