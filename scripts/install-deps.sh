@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  portaudio19-dev libasound2-dev libasound2-plugins jackd2
+  portaudio19-dev libasound2-dev libasound2-plugins jackd2 libjack-jackd2-dev
   libsoundtouch-dev libebur128-dev
   libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libssl-dev

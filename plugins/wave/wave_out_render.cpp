@@ -50,6 +50,9 @@ void RenderPeriod(WaveOutRenderState& state, void* output, unsigned long frameCo
 int WaveOutStreamCallback(const void* input, void* output, unsigned long frameCount,
                           const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
                           void* userData) {
-  if (userData) RenderPeriod(*static_cast<WaveOutRenderState*>(userData), output, frameCount);
+  if (!userData) return paContinue;
+  auto& state = *static_cast<WaveOutRenderState*>(userData);
+  state.periodsRequested.fetch_add(1, std::memory_order_relaxed);
+  RenderPeriod(state, output, frameCount);
   return paContinue;
 }

@@ -16,6 +16,7 @@ inline constexpr int32_t kInitialMixBufferBytes = 131072;
 inline constexpr int32_t kInitialPcmBufferBytes = kInitialMixBufferBytes / 2;
 
 static_assert(std::atomic<RenderCallback>::is_always_lock_free);
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 // The control thread sets the format and sizes the buffers before the stream
 // opens; while it runs only the audio thread touches the buffers. The render
@@ -23,6 +24,9 @@ static_assert(std::atomic<RenderCallback>::is_always_lock_free);
 // started, cleared after it has stopped.
 struct WaveOutRenderState {
   std::atomic<RenderCallback> renderCallback{nullptr};
+  // Counts the periods the library has asked for, so that the control thread
+  // can tell a stream whose device has stopped taking sound.
+  std::atomic<uint64_t> periodsRequested{0};
   int sampleBits = 16;
   int channelCount = 2;
   HeapBuf mixBuffer{4096};

@@ -1,10 +1,13 @@
 #include "wave/wave_out_streamer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #include "wave/alsa_host_api.h"
 #include "wave/wave_module.h"
+#include "wave/wave_out_open.h"
 #include "wave/wave_settings.h"
 
 namespace {
@@ -18,6 +21,19 @@ PaSampleFormat SampleFormatFor(int bits) {
     default:
       return paInt16;
   }
+}
+
+// A device that has taken no period for this long has stopped: behind ALSA's
+// jack plugin the periods simply stop coming once the JACK server is gone,
+// while the library still calls the stream active.
+constexpr auto kStalledOutputLimit = std::chrono::milliseconds(1000);
+// How long Stop waits for a period to show the device still plays.
+constexpr auto kPeriodWaitLimit = std::chrono::milliseconds(250);
+constexpr auto kPeriodWaitStep = std::chrono::milliseconds(2);
+
+std::chrono::steady_clock::duration AtLeast(std::chrono::steady_clock::duration floor, double seconds) {
+  return std::max(floor, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(seconds)));
 }
 
 }  // namespace
@@ -54,17 +70,20 @@ bool WaveOutStreamer::OpenStream() {
   output.device = device_;
   output.channelCount = render_.channelCount;
   output.sampleFormat = SampleFormatFor(render_.sampleBits);
-  output.suggestedLatency = device->defaultLowOutputLatency;
   output.hostApiSpecificStreamInfo = nullptr;
 
   if (!PrepareRenderBuffers(render_)) return FailOpen(paInsufficientMemory);
 
   PaStream* stream = nullptr;
-  const int result =
-      Pa_OpenStream(&stream, nullptr, &output, static_cast<double>(stored.sampleRate),
-                    paFramesPerBufferUnspecified, paDitherOff, WaveOutStreamCallback, &render_);
+  const int result = OpenAtFallbackLatencies(*device, [&](double latency) {
+    output.suggestedLatency = latency;
+    return Pa_OpenStream(&stream, nullptr, &output, static_cast<double>(stored.sampleRate),
+                         paFramesPerBufferUnspecified, paDitherOff, WaveOutStreamCallback, &render_);
+  });
   if (result != paNoError) return FailOpen(result);
   stream_ = stream;
+  const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+  outputLatencySeconds_ = info ? info->outputLatency : 0.0;
   lastError_ = paNoError;
   return true;
 }
@@ -97,14 +116,58 @@ int WaveOutStreamer::Start(RenderCallback callback) {
   if (lastError_ == paNoError) {
     render_.renderCallback.store(callback, std::memory_order_release);
     running_ = true;
+    periodsSeen_ = render_.periodsRequested.load(std::memory_order_relaxed);
+    lastProgress_ = std::chrono::steady_clock::now();
   }
   return lastError_;
 }
 
 void WaveOutStreamer::Stop() {
-  lastError_ = Pa_StopStream(stream_);
+  // Pa_StopStream waits for the queued periods to play; on a device that no
+  // longer takes any it waits for the library's own time-outs, many seconds.
+  // Such a stream has nothing left to play and is aborted instead.
+  if (running_ && !PeriodArrivesWithin(AtLeast(kPeriodWaitLimit, 2 * outputLatencySeconds_))) {
+    lastError_ = Pa_AbortStream(stream_);
+  } else {
+    lastError_ = Pa_StopStream(stream_);
+  }
   if (lastError_ == paNoError) {
     render_.renderCallback.store(nullptr, std::memory_order_release);
     running_ = false;
   }
+}
+
+bool WaveOutStreamer::IsRunning() {
+  if (running_ && HasStalled()) AbandonStalledStream();
+  return running_;
+}
+
+bool WaveOutStreamer::HasStalled() {
+  const uint64_t periods = render_.periodsRequested.load(std::memory_order_relaxed);
+  const auto now = std::chrono::steady_clock::now();
+  if (periods != periodsSeen_) {
+    periodsSeen_ = periods;
+    lastProgress_ = now;
+    return false;
+  }
+  return now - lastProgress_ > AtLeast(kStalledOutputLimit, 4 * outputLatencySeconds_);
+}
+
+bool WaveOutStreamer::PeriodArrivesWithin(std::chrono::steady_clock::duration limit) {
+  const uint64_t before = render_.periodsRequested.load(std::memory_order_relaxed);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (render_.periodsRequested.load(std::memory_order_relaxed) == before) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPeriodWaitStep);
+  }
+  return true;
+}
+
+void WaveOutStreamer::AbandonStalledStream() {
+  // Aborting ends the library's thread, which would otherwise go on waiting
+  // for the device; the stream stays open until Close.
+  Pa_AbortStream(stream_);
+  lastError_ = paTimedOut;
+  render_.renderCallback.store(nullptr, std::memory_order_release);
+  running_ = false;
 }

@@ -6,6 +6,8 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "platform/ini_file.h"
@@ -32,10 +34,15 @@ class WaveOutStreamer final : public AudioStreamer {
   // Starts the stream; afterwards each period calls callback. Returns the
   // PortAudio error code (0 when started).
   int Start(RenderCallback callback) override;
-  // Stops the stream, letting the queued periods play out; once it returns
-  // the callback is never called again.
+  // Stops the stream, letting the queued periods play out (a stream whose
+  // device takes no more periods is aborted); once it returns the callback
+  // is never called again.
   void Stop() override;
-  bool IsRunning() override { return running_; }
+  // Between a successful Start and Stop, unless the stream has stopped by
+  // itself: a device that has taken no period for over a second (a sound
+  // server that went away) is given up, the stream aborted, LastError
+  // paTimedOut and the answer false from then on.
+  bool IsRunning() override;
   // 44100 until Open, then the rate Open read, whether the stream opened or
   // not; never 0. Any thread.
   double GetSampleRate() override { return sampleRate_.load(std::memory_order_acquire); }
@@ -51,6 +58,9 @@ class WaveOutStreamer final : public AudioStreamer {
  private:
   bool OpenStream();
   bool FailOpen(int error);
+  bool HasStalled();
+  bool PeriodArrivesWithin(std::chrono::steady_clock::duration limit);
+  void AbandonStalledStream();
 
   std::unique_ptr<IniFile> settings_;
   int lastError_ = 0;
@@ -61,5 +71,9 @@ class WaveOutStreamer final : public AudioStreamer {
   bool running_ = false;
   std::atomic<int> sampleRate_{44100};
   int device_ = 0;
+  double outputLatencySeconds_ = 0.0;
+  // The period count last seen by IsRunning and when it last moved.
+  uint64_t periodsSeen_ = 0;
+  std::chrono::steady_clock::time_point lastProgress_;
   WaveOutRenderState render_;
 };
