@@ -1,5 +1,6 @@
 #include "engine/audio_system.h"
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +23,10 @@ namespace {
 // Written only by StartAudioSystem and StopAudioSystem on the UI thread.
 AudioStreamer* activeStreamer = nullptr;
 std::vector<std::thread> deckWorkerThreadHandles;
+// The running audio system's name, and whether its stream was started and
+// has not yet been reported stopped.
+std::string activeName;
+bool streamPlaying = false;
 
 EngineCommandSink& CommandSink() {
   static EngineCommandSink* sink = new EngineCommandSink;
@@ -52,6 +57,7 @@ void StartAudioSystem() {
     return;
   }
   activeStreamer = streamer;
+  activeName = name;
   PublishActiveSampleRate(streamer->GetSampleRate());
 
   DeckWorkerStop() = false;
@@ -63,6 +69,7 @@ void StartAudioSystem() {
   PublishActiveSampleRate(streamer->GetSampleRate());
   if (opened) {
     if (!streamer->IsRunning()) streamer->Start(MixerRenderCallback);
+    streamPlaying = streamer->IsRunning();
     return;
   }
   platform::ShowMessage("Bransomelle cannot initialize the audio system: " + name, "Bransomelle error");
@@ -71,6 +78,7 @@ void StartAudioSystem() {
 void StopAudioSystem() {
   AudioStreamer* streamer = activeStreamer;
   if (!streamer) return;
+  streamPlaying = false;
   if (streamer->IsRunning()) streamer->Stop();
   streamer->Close();
   DeckWorkerStop() = true;
@@ -83,6 +91,12 @@ void StopAudioSystem() {
   PublishActiveSampleRate(0.0);
   activeStreamer = nullptr;
   delete streamer;
+}
+
+std::optional<std::string> TakeStoppedOutput() {
+  if (!activeStreamer || !streamPlaying || activeStreamer->IsRunning()) return std::nullopt;
+  streamPlaying = false;
+  return activeName;
 }
 
 bool IsAudioSystemRunning() { return !deckWorkerThreadHandles.empty() && activeStreamer != nullptr; }

@@ -4,6 +4,8 @@
 // UI thread only, never with the GlobalStateLock held (stopping joins the
 // deck worker, which takes that lock).
 #include <functional>
+#include <optional>
+#include <string>
 
 class AudioStreamer;
 
@@ -30,6 +32,12 @@ void StartAudioSystem();
 // stops and joins the deck worker, sets the published rate to 0 and destroys
 // the streamer. Does nothing when there is no streamer.
 void StopAudioSystem();
+
+// The name of the audio system, once, when its stream was started and has
+// since stopped by itself (the output plug-in answers IsRunning false: its
+// device took no more sound). The audio system stays as it is, running
+// without sound, until it is stopped. UI thread; meant to be polled.
+std::optional<std::string> TakeStoppedOutput();
 
 // A deck worker runs and a streamer exists.
 bool IsAudioSystemRunning();

@@ -105,6 +105,7 @@ constexpr int kTimerPasteState = 810;
 constexpr int kTimerTitleReset = 820;
 constexpr int kTimerStatusFlash = 830;
 constexpr int kTimerModalWindows = 840;
+constexpr int kTimerOutputWatch = 850;
 constexpr int kTimerDeckRefresh = 1900;
 
 constexpr const char* kProductName = "Bransomelle";

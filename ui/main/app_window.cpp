@@ -24,6 +24,7 @@
 #include "ui/main/load_window.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/main_window.h"
+#include "ui/main/output_watch.h"
 #include "ui/theme/theme_archive.h"
 #include "ui/theme/theme_images.h"
 
@@ -172,6 +173,7 @@ void MainWindowInit(App& app) {
   app.timers.Start(kTimerTitleReset, 90);
   app.timers.Start(kTimerDeckRefresh, 33);
   app.timers.Start(kTimerModalWindows, 50);
+  app.timers.Start(kTimerOutputWatch, kOutputWatchPeriodMs);
 }
 
 }  // namespace ui
@@ -259,6 +261,9 @@ void App::OnTimer(int timerId) {
       if (!LoadWindowHandle() && engine->LoadJob().IsPending()) OpenLoadWindow(engine->LoadJob(), mainWindow);
       return;
     }
+    case kTimerOutputWatch:
+      WatchAudioOutput(*this);
+      return;
     case kTimerDeckRefresh:
       if (decksView) {
         decksView->RefreshDeckA();

@@ -159,6 +159,7 @@ class ProgramEngine : public EngineControl {
   }
   bool IsAudioSystemRunning() override { return engine::IsAudioSystemRunning(); }
   void StopAudioSystem() override { engine::StopAudioSystem(); }
+  std::optional<std::string> TakeStoppedOutput() override { return engine::TakeStoppedOutput(); }
 
   void StopAndEjectPlayingDecks() override {
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());

@@ -2,6 +2,9 @@
 // What the main window and the keyboard ask of the engine. The program uses
 // the engine's own player, audio system and media loader (EngineForProgram);
 // window tests hand the main window a fake so that they run without sound.
+#include <optional>
+#include <string>
+
 #include "ui/keys/key_bindings.h"
 #include "ui/keys/key_dispatcher.h"
 
@@ -25,6 +28,8 @@ class EngineControl {
   virtual void StartAudioSystem() = 0;
   virtual bool IsAudioSystemRunning() = 0;
   virtual void StopAudioSystem() = 0;
+  // The audio system's name, once, after its output stopped by itself.
+  virtual std::optional<std::string> TakeStoppedOutput() { return std::nullopt; }
   // Under the GlobalStateLock: each playing deck stops and is ejected (a
   // deck still held by a cue or hot-cue key stays).
   virtual void StopAndEjectPlayingDecks() = 0;
