@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "support/child_exit.h"
 
@@ -57,6 +58,21 @@ int WaitForExit(pid_t pid, std::chrono::steady_clock::duration limit) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   return -1;
+}
+
+std::optional<std::string> OutputOf(SpawnRequest request, std::chrono::steady_clock::duration limit) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  request.stdoutFd = out[1];
+  const pid_t pid = Spawn(std::move(request));
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  if (pid <= 0 || WaitForExit(pid, limit) != 0) return std::nullopt;
+  return text;
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,10 @@ pid_t Spawn(SpawnRequest request);
 // The exit code (128 + the signal's number when a signal ended it), or -1
 // when the child did not end in time; it is then killed.
 int WaitForExit(pid_t pid, std::chrono::steady_clock::duration limit);
+
+// Runs a command to its end (its stdoutFd is replaced) and returns its
+// standard output, or nothing when it could not start, did not end within
+// the time or exited with a code other than 0.
+std::optional<std::string> OutputOf(SpawnRequest request, std::chrono::steady_clock::duration limit);
 
 }  // namespace testsupport

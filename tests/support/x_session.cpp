@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <utility>
 
 #include "support/child_process.h"
 
@@ -48,22 +49,11 @@ void XServer::Kill() {
 }
 
 std::optional<std::string> Xdotool(const std::string& display, std::vector<std::string> args) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   SpawnRequest request;
   request.argv = {FindInPath("xdotool")};
   request.argv.insert(request.argv.end(), args.begin(), args.end());
   request.env = {"DISPLAY=" + display};
-  request.stdoutFd = out[1];
-  const pid_t pid = Spawn(request);
-  ::close(out[1]);
-  std::string text;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  ::close(out[0]);
-  if (pid <= 0 || WaitForExit(pid, std::chrono::seconds(20)) != 0) return std::nullopt;
-  return text;
+  return OutputOf(std::move(request), std::chrono::seconds(20));
 }
 
 std::optional<std::string> WaitForWindow(const std::string& display, const std::string& title,

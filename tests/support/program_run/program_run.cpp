@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "platform/ini_file.h"
@@ -35,20 +36,35 @@ const char* const kGeometryKeys[] = {"main_wnd_x", "main_wnd_y", "main_wnd_w", "
 ProgramRun::ProgramRun(bool withGeometry) {
   for (const char* folder : {"config", "config/Bransomelle", "tmp", "runtime"})
     ::mkdir(dir_.File(folder).c_str(), 0700);
-  const std::string previous = program::SettingsFolder();
-  program::SetSettingsFolder(SettingsFile(""));
-  playlist::PlaylistRows rows;
-  const int row = rows.InsertRow(-1, "FLAC", 0);
-  rows.SetCell(row, playlist::kColumnIndex, "1");
-  rows.SetCell(row, playlist::kColumnFilePath, kSeedTrack);
-  EXPECT_TRUE(playlist::SaveAutomaticPlaylist(rows));
-  program::SetSettingsFolder(previous);
+  SeedPlaylist({kSeedTrack});
   EXPECT_TRUE(WriteFileBytes(SettingsFile("bransomelle.ini"),
                              withGeometry ? "[bransomelle]\nmain_wnd_x=60\nmain_wnd_y=70\nmain_wnd_w=900\n"
                                             "main_wnd_h=700\nmain_wnd_maximized=0\n"
                                           : "[preferences]\nlast_page=0\n"));
-  seededPlaylist_ = ReadFileBytes(SettingsFile("bransomelle.epl"));
   seededSettings_ = ReadFileBytes(SettingsFile("bransomelle.ini"));
+}
+
+void ProgramRun::SeedPlaylist(const std::vector<std::string>& tracks) {
+  const std::string previous = program::SettingsFolder();
+  program::SetSettingsFolder(SettingsFile(""));
+  playlist::PlaylistRows rows;
+  for (const std::string& track : tracks) {
+    const int row = rows.InsertRow(-1, "FLAC", 0);
+    rows.SetCell(row, playlist::kColumnIndex, std::to_string(row + 1));
+    rows.SetCell(row, playlist::kColumnFilePath, track);
+  }
+  EXPECT_TRUE(playlist::SaveAutomaticPlaylist(rows));
+  program::SetSettingsFolder(previous);
+  seededPlaylist_ = ReadFileBytes(SettingsFile("bransomelle.epl"));
+}
+
+std::vector<std::string> ProgramRun::CacheFiles() const {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(SettingsFile("cache"), error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->is_regular_file(error)) files.push_back(it->path().string());
+  return files;
 }
 
 ProgramRun::~ProgramRun() {

@@ -34,6 +34,12 @@ class ProgramRun {
   // or -1.
   int PressUntilEnded(const std::string& display, const std::string& keys);
 
+  // Replaces the automatic playlist with these tracks, in order; before
+  // Start.
+  void SeedPlaylist(const std::vector<std::string>& tracks);
+  // The files in the settings folder's "cache" folder and its subfolders.
+  std::vector<std::string> CacheFiles() const;
+
   // An ALSA configuration whose default device cannot be opened.
   std::string NoDeviceConfig();
 

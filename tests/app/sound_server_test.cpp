@@ -1,0 +1,223 @@
+// The sound server behind ALSA's default device, as a DJ meets it: it dies
+// while both decks play, it comes back, it runs with small periods. Each case
+// runs the real program with its plug-ins as a child process, on an X server
+// and a JACK server (dummy backend) of the test's own.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "support/jack_server/jack_server.h"
+#include "support/media_fixtures.h"
+#include "support/program_run/program_run.h"
+#include "support/x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testsupport::JackServer;
+using testsupport::ProgramRun;
+using testsupport::UniqueJackServerName;
+using testsupport::WaitForWindow;
+using testsupport::Xdotool;
+using testsupport::XServer;
+
+// ALSA's jack plugin names its client after the program.
+constexpr char kProgramClient[] = "bransomelle";
+// What a deck playing the fixture's half-scale tone must reach.
+constexpr double kAudiblePeak = 0.05;
+
+std::string AlsaJackConfig(const ProgramRun& run) {
+  const std::string path = run.dir().File("alsa_jack.conf");
+  testsupport::WriteFileBytes(
+      path,
+      "pcm.!default { type plug slave.pcm \"jackout\" }\n"
+      "pcm.jackout { type jack playback_ports { 0 system:playback_1 1 system:playback_2 } }\n"
+      "ctl.!default { type null }\n");
+  return path;
+}
+
+// keys: xdotool key names separated by blanks, pressed one after another.
+bool PressInMainWindow(const std::string& display, const std::string& keys) {
+  const std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$");
+  std::vector<std::string> args = {"key", "--delay", "100"};
+  std::istringstream names(keys);
+  for (std::string name; names >> name;) args.push_back(name);
+  return window && Xdotool(display, {"windowfocus", "--sync", *window}) && Xdotool(display, args);
+}
+
+template <typename Condition>
+bool Within(Clock::duration limit, Condition condition) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return condition();
+}
+
+// A program playing into its own JACK server, with two tracks in its
+// playlist.
+class SoundServerRun {
+ public:
+  explicit SoundServerRun(int periodFrames) : jack(UniqueJackServerName(), periodFrames) {}
+
+  // Empty once the program runs, else why the test cannot run.
+  std::string Start() {
+    if (std::string why = x.Start(); !why.empty()) return why;
+    if (std::string why = jack.Start(); !why.empty()) return why;
+    for (const char* name : {"a.flac", "b.flac"}) {
+      testsupport::MediaSpec spec;
+      spec.seconds = 20.0;
+      tracks.push_back(run.dir().File(name));
+      if (!testsupport::WriteMediaFile(tracks.back(), spec)) return "the fixture tracks could not be made";
+    }
+    run.SeedPlaylist(tracks);
+    run.Start(x.display(), AlsaJackConfig(run), {"JACK_DEFAULT_SERVER=" + jack.name()});
+    return "";
+  }
+
+  // Loads the second track into deck A and the first into deck B (each
+  // load writes a cache and a peaks file) and plays both, leaving the first
+  // row selected; true once the program's output is heard.
+  // Keys pressed while the program still starts may go unseen, so each
+  // load is pressed again until its files appear; pressing it again changes
+  // nothing (the row stays, an idle deck loads the same track).
+  bool PlayBothDecks() {
+    return PressUntil("Down shift+Left", 2) && PressUntil("Up shift+Right", 4) &&
+           PressInMainWindow(x.display(), "d k") && Heard();
+  }
+
+  bool PressUntil(const std::string& keys, size_t cacheFiles) {
+    return Within(40s, [&] {
+      return PressInMainWindow(x.display(), keys) &&
+             Within(5s, [&] { return run.CacheFiles().size() >= cacheFiles; });
+    });
+  }
+
+  bool Heard() {
+    return Within(10s, [&] {
+      const std::vector<std::string> ports = jack.PortsOf(kProgramClient);
+      return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > kAudiblePeak;
+    });
+  }
+
+  XServer x;
+  JackServer jack;
+  ProgramRun run;
+  std::vector<std::string> tracks;
+};
+
+// --- The server dies while both decks play ---------------------------------------
+
+enum class End { kExitKey, kSigterm, kPreferencesRestart };
+
+struct ServerDeath {
+  int signal;
+  const char* name;
+};
+struct EndPath {
+  End end;
+  const char* name;
+};
+
+const ServerDeath kDeaths[] = {{SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}};
+const EndPath kEnds[] = {
+    {End::kExitKey, "ExitKey"}, {End::kSigterm, "Sigterm"}, {End::kPreferencesRestart, "PreferencesRestart"}};
+
+void PrintTo(const ServerDeath& death, std::ostream* out) { *out << death.name; }
+void PrintTo(const EndPath& end, std::ostream* out) { *out << end.name; }
+
+class ServerDiesWhilePlaying : public ::testing::TestWithParam<std::tuple<ServerDeath, EndPath>> {};
+
+// The user is told once that the output stopped; a playlist edit made then is
+// kept; every end is a normal quit (exit 0, playlist and settings written,
+// cache files gone); the preferences' stop and start bring the output back
+// once the server is back.
+TEST_P(ServerDiesWhilePlaying, TellsTheUserAndEndsLikeANormalQuit) {
+  const auto [death, end] = GetParam();
+  SoundServerRun s(256);
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.PlayBothDecks()) << s.run.Stderr();
+  // Nothing but ALSA's jack plugin is a client of the program's.
+  EXPECT_FALSE(s.jack.HasClient("PortAudio"));
+
+  const Clock::time_point killed = Clock::now();
+  s.jack.Kill(death.signal);
+  const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
+  ASSERT_TRUE(box) << "no message box after the server died\n" << s.run.Stderr();
+  const double toldAfter = std::chrono::duration<double>(Clock::now() - killed).count();
+  EXPECT_LT(toldAfter, 2.5) << "told after " << toldAfter << " s";
+  Xdotool(s.x.display(), {"key", "--window", *box, "Return"});
+  ASSERT_TRUE(Within(5s, [&] { return !WaitForWindow(s.x.display(), "^Bransomelle error$", 0s); }));
+  // The edit after the kill: the first row, selected last, goes.
+  ASSERT_TRUE(PressInMainWindow(s.x.display(), "Delete"));
+  std::this_thread::sleep_for(500ms);
+
+  switch (end.end) {
+    case End::kExitKey:
+      EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
+      break;
+    case End::kSigterm:
+      s.run.Signal(SIGTERM);
+      EXPECT_EQ(s.run.Wait(), 0) << s.run.Stderr();
+      break;
+    case End::kPreferencesRestart:
+      ASSERT_EQ(s.jack.Start(), "");
+      ASSERT_TRUE(PressInMainWindow(s.x.display(), "ctrl+p"));
+      // The decks were stopped when the output stopped, so nothing asks to
+      // stop playback; a deck played again meanwhile would be answered Yes.
+      if (const auto question = WaitForWindow(s.x.display(), "^Preferences$", 2s))
+        Xdotool(s.x.display(), {"key", "--window", *question, "y"});
+      {
+        const std::optional<std::string> preferences =
+            WaitForWindow(s.x.display(), "^Bransomelle preferences$");
+        ASSERT_TRUE(preferences) << s.run.Stderr();
+        Xdotool(s.x.display(), {"windowfocus", "--sync", *preferences});
+        Xdotool(s.x.display(), {"key", "--window", *preferences, "Escape"});
+      }
+      EXPECT_TRUE(Within(10s, [&] { return s.jack.PortsOf(kProgramClient).size() == 2; }))
+          << "the output did not come back\n"
+          << s.run.Stderr();
+      EXPECT_FALSE(WaitForWindow(s.x.display(), "^Bransomelle error$", 0s));
+      EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
+      break;
+  }
+  EXPECT_EQ(s.run.Stderr().find("Assertion"), std::string::npos) << s.run.Stderr();
+  EXPECT_EQ(s.run.PlaylistTracks(), std::vector<std::string>{s.tracks[1]});
+  EXPECT_EQ(s.run.GeometryKeysWritten(), 5);
+  EXPECT_TRUE(s.run.CacheFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDeathAndEnd, ServerDiesWhilePlaying,
+                         ::testing::Combine(::testing::ValuesIn(kDeaths), ::testing::ValuesIn(kEnds)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// --- Small server periods --------------------------------------------------------
+
+class SmallServerPeriods : public ::testing::TestWithParam<int> {};
+
+// The output opens with no message box, and both decks are heard.
+TEST_P(SmallServerPeriods, OpensAndPlays) {
+  SoundServerRun s(GetParam());
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(WaitForWindow(s.x.display(), "^Bransomelle$")) << s.run.Stderr();
+  EXPECT_FALSE(WaitForWindow(s.x.display(), "^Bransomelle error$", 2s)) << s.run.Stderr();
+  EXPECT_TRUE(s.PlayBothDecks()) << s.run.Stderr();
+  EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SmallServerPeriods, ::testing::Values(64, 128),
+                         [](const auto& info) { return std::to_string(info.param) + "Frames"; });
+
+}  // namespace

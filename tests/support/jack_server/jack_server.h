@@ -1,0 +1,53 @@
+#pragma once
+// A JACK server of a test's own (jackd with its dummy backend, under a name
+// nobody else uses), and what a test asks of it: its ports, its clients, a
+// recording of what a client plays.
+#include <sys/types.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class JackServer {
+ public:
+  JackServer(std::string name, int periodFrames);
+  ~JackServer() { Kill(SIGTERM); }
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  // Empty once the server answers, else the reason it could not start (a
+  // reason to skip the test). May be called again after Kill.
+  std::string Start();
+  // Ends the server with the signal and waits for it.
+  void Kill(int signal);
+  const std::string& name() const { return name_; }
+  // The log of the last start.
+  std::string Log() const;
+
+  // Every port's full name, as jack_lsp lists them; empty when the server
+  // does not answer.
+  std::vector<std::string> Ports() const;
+  std::vector<std::string> PortsOf(const std::string& clientPrefix) const;
+  // Whether a client of exactly this name is registered (ports or not).
+  bool HasClient(const std::string& clientName) const;
+  // Records the ports for about the time with jack_rec and gives the
+  // largest sample magnitude heard (0 .. 1), or -1 when nothing was recorded.
+  double RecordPeak(const std::vector<std::string>& ports, double seconds) const;
+
+ private:
+  std::vector<std::string> Environment() const;
+
+  std::string name_;
+  int periodFrames_;
+  std::string logPath_;
+  std::string recordingPath_;
+  pid_t pid_ = -1;
+};
+
+// "sound-" with the test process's id and a count, so that servers of runs
+// at the same time never meet.
+std::string UniqueJackServerName();
+
+}  // namespace testsupport
