@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/deck_worker.h"
@@ -86,6 +88,25 @@ TEST_F(AudioSystemTest, RunsSilentlyAndStopsInOrder) {
   EXPECT_EQ(events.size(), 5u);
 }
 
+// A stream that stops by itself is reported once, by name; the audio system
+// stays as it was until it is stopped, which then skips the stream's Stop.
+TEST_F(AudioSystemTest, StreamThatStopsByItselfIsReportedOnce) {
+  std::vector<std::string> events;
+  FakeStreamerConfig().onEvent = [&events](const std::string& name) { events.push_back(name); };
+  engine::StartAudioSystem();
+  WaitForCallbacks(5);
+  EXPECT_EQ(engine::TakeStoppedOutput(), std::nullopt);
+
+  FakeAudioStreamer::Current()->StopByItself();
+  EXPECT_EQ(engine::TakeStoppedOutput(), std::optional<std::string>("Fake"));
+  EXPECT_EQ(engine::TakeStoppedOutput(), std::nullopt);
+  EXPECT_TRUE(engine::IsAudioSystemRunning());
+
+  engine::StopAudioSystem();
+  EXPECT_EQ(events, (std::vector<std::string>{"open", "start", "close", "destroy"}));
+  EXPECT_EQ(engine::TakeStoppedOutput(), std::nullopt);
+}
+
 TEST_F(AudioSystemTest, MissingStreamerOpensThePreferences) {
   settings.SetString("audio_system_name", "fake");  // names are compared exactly
   engine::StartAudioSystem();
@@ -107,6 +128,7 @@ TEST_F(AudioSystemTest, StreamThatDoesNotOpenLeavesTheSystemRunningSilently) {
   EXPECT_FALSE(FakeAudioStreamer::Current()->IsRunning());
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(FakeAudioStreamer::Current()->Callbacks(), 0);
+  EXPECT_EQ(engine::TakeStoppedOutput(), std::nullopt);  // it never played
 
   engine::StartAudioSystem();  // already running: nothing new
   EXPECT_EQ(messages.texts.size(), 1u);

@@ -69,6 +69,13 @@ void FakeAudioStreamer::Stop() {
   running_ = false;
 }
 
+void FakeAudioStreamer::StopByItself() {
+  stopRequested_ = true;
+  if (thread_.joinable()) thread_.join();
+  callback_ = nullptr;
+  running_ = false;
+}
+
 void FakeAudioStreamer::Run() {
   HeapBuf buffer;
   const int count = settings_.framesPerCallback * settings_.channels;

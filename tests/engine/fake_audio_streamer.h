@@ -39,6 +39,10 @@ class FakeAudioStreamer : public AudioStreamer {
   bool IsRunning() override { return running_; }
   double GetSampleRate() override { return rate_; }
 
+  // The stream ends as a device that goes away ends it: no more callbacks,
+  // IsRunning false, no slot called.
+  void StopByItself();
+
   // The streamer the audio system made last (null once destroyed).
   static FakeAudioStreamer* Current();
   int Callbacks() const { return callbacks_; }
