@@ -141,35 +141,23 @@ INSTANTIATE_TEST_SUITE_P(Formats, WaveRealTimeFormat,
                                   "bit";
                          });
 
-TEST_F(WaveRealTimeOutput, DeviceListLeavesOutTheJackHostApi) {
+// While a JACK server runs, the library brings up no host API of its own
+// for it (its client would sit in the server's graph, and its shut-down
+// asserts once the server has died): every device listed is an ALSA one.
+TEST_F(WaveRealTimeOutput, LibraryHasNoJackHostApi) {
   ASSERT_EQ(Pa_Initialize(), paNoError);
-  const int jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
-  bool jackHasDevices = false;
-  for (int i = 0; i < Pa_GetDeviceCount(); ++i)
-    if (Pa_GetDeviceInfo(i)->hostApi == jack) jackHasDevices = true;
+  EXPECT_LT(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0);
+  EXPECT_EQ(Pa_GetHostApiCount(), 1);
   Pa_Terminate();
-  EXPECT_TRUE(jackHasDevices) << "the JACK host API shows no device while the server runs";
 
   WaveOutDevice devices;
   devices.Enumerate();
   ASSERT_FALSE(devices.Outputs().empty());
   ASSERT_EQ(Pa_Initialize(), paNoError);
   const int alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
-  int jackDevice = -1;
-  for (int i = 0; i < Pa_GetDeviceCount(); ++i)
-    if (Pa_GetDeviceInfo(i)->hostApi != alsa && Pa_GetDeviceInfo(i)->maxOutputChannels > 0) jackDevice = i;
   for (const AudioDeviceName& device : devices.Outputs())
     EXPECT_EQ(Pa_GetDeviceInfo(device.index)->hostApi, alsa) << device.name;
   Pa_Terminate();
-
-  // Nor is a stored index of another host API's device opened.
-  ASSERT_GE(jackDevice, 0);
-  wavetest::SettingsFolder settings;
-  settings.Write("wo_output_dev", jackDevice);
-  WaveOutStreamer streamer;
-  EXPECT_FALSE(streamer.Open());
-  EXPECT_EQ(streamer.LastError(), paInvalidDevice);
-  streamer.Close();
 }
 
 }  // namespace

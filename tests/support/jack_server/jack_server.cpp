@@ -68,6 +68,11 @@ std::vector<std::string> JackServer::Environment() const {
   return {"PATH=/usr/bin:/bin", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=" + name_};
 }
 
+JackServer::~JackServer() {
+  if (leftStaleEntry_ && pid_ <= 0) Start();
+  Kill(SIGTERM);
+}
+
 std::string JackServer::Start() {
   const std::string jackd = FindInPath("jackd");
   if (jackd.empty()) return "jackd is not installed (package jackd2)";
@@ -80,6 +85,7 @@ std::string JackServer::Start() {
   request.stderrPath = logPath_;
   pid_ = Spawn(request);
   if (pid_ <= 0) return "jackd did not start";
+  leftStaleEntry_ = false;
   const auto deadline = Clock::now() + kStartLimit;
   while (Clock::now() < deadline) {
     jack_status_t status;
@@ -91,7 +97,7 @@ std::string JackServer::Start() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  Kill(SIGKILL);
+  Kill(SIGTERM);
   return "jackd did not answer: " + Log();
 }
 
@@ -100,6 +106,7 @@ void JackServer::Kill(int signal) {
   ::kill(pid_, signal);
   WaitForExit(pid_, std::chrono::seconds(10));
   pid_ = -1;
+  leftStaleEntry_ = signal == SIGKILL;
 }
 
 std::string JackServer::Log() const { return ReadFileBytes(logPath_); }

@@ -13,14 +13,17 @@ namespace testsupport {
 class JackServer {
  public:
   JackServer(std::string name, int periodFrames);
-  ~JackServer() { Kill(SIGTERM); }
+  ~JackServer();
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
 
   // Empty once the server answers, else the reason it could not start (a
   // reason to skip the test). May be called again after Kill.
   std::string Start();
-  // Ends the server with the signal and waits for it.
+  // Ends the server with the signal and waits for it. A server ended by
+  // SIGKILL leaves its entry in JACK's machine-wide table of at most eight
+  // servers, which only a server of the same name reclaims: the destructor
+  // starts it again and ends it in order, unless Start already did.
   void Kill(int signal);
   const std::string& name() const { return name_; }
   // The log of the last start.
@@ -44,6 +47,7 @@ class JackServer {
   std::string logPath_;
   std::string recordingPath_;
   pid_t pid_ = -1;
+  bool leftStaleEntry_ = false;
 };
 
 // "sound-" with the test process's id and a count, so that servers of runs
