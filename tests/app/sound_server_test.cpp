@@ -185,6 +185,11 @@ TEST_P(ServerDiesWhilePlaying, TellsTheUserAndEndsLikeANormalQuit) {
       EXPECT_TRUE(Within(10s, [&] { return s.jack.PortsOf(kProgramClient).size() == 2; }))
           << "the output did not come back\n"
           << s.run.Stderr();
+      // The preferences ejected both decks (and their files went): the row
+      // left is loaded and played again, and heard.
+      EXPECT_TRUE(s.PressUntil("ctrl+a shift+Left", 2) && PressInMainWindow(s.x.display(), "d") && s.Heard())
+          << "no sound after the restart\n"
+          << s.run.Stderr();
       EXPECT_FALSE(WaitForWindow(s.x.display(), "^Bransomelle error$", 0s));
       EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
       break;
