@@ -31,8 +31,9 @@ using testsupport::XServer;
 
 // ALSA's jack plugin names its client after the program.
 constexpr char kProgramClient[] = "bransomelle";
-// What a deck playing the fixture's half-scale tone must reach.
-constexpr double kAudiblePeak = 0.05;
+// Silence records as 0; one deck of the fixture's half-scale tone, after
+// loudness normalisation and resampling, peaks at about 0.04 to 0.15.
+constexpr double kAudiblePeak = 0.01;
 
 std::string AlsaJackConfig(const ProgramRun& run) {
   const std::string path = run.dir().File("alsa_jack.conf");
