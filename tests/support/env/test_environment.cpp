@@ -26,6 +26,10 @@ struct ApplyTestEnvironment {
   }
 } g_applyTestEnvironment;
 
+// The output plug-in's tests reach JACK through ALSA's plug-in, as the
+// program does.
+__attribute__((constructor)) void KeepJackLoaded() { KeepJackLoadedForLeakChecks(); }
+
 }  // namespace
 
 extern "C" {
