@@ -85,21 +85,25 @@ class SoundServerRun {
     return "";
   }
 
-  // Loads the second track into deck A and the first into deck B (each
-  // load writes a cache and a peaks file) and plays both, leaving the first
-  // row selected; true once the program's output is heard.
-  // Keys pressed while the program still starts may go unseen, so each
-  // load is pressed again until its files appear; pressing it again changes
-  // nothing (the row stays, an idle deck loads the same track).
+  // Loads the second track into deck A and the first into deck B and plays
+  // both, leaving the first row selected; true once the program's output is
+  // heard.
   bool PlayBothDecks() {
-    return PressUntil("Down shift+Left", 2) && PressUntil("Up shift+Right", 4) &&
+    return LoadUntilPrepared("Down shift+Left", 1) && LoadUntilPrepared("Up shift+Right", 2) &&
            PressInMainWindow(x.display(), "d k") && Heard();
   }
 
-  bool PressUntil(const std::string& keys, size_t cacheFiles) {
+  // Keys pressed while the program still starts, or while a job runs, may
+  // go unseen, so the load keys are pressed again until that many tracks are
+  // prepared and the loading window is gone (it takes every key while it is
+  // up). Pressing them again changes nothing: the row stays, and an idle deck
+  // loads the same track again from the same files.
+  bool LoadUntilPrepared(const std::string& keys, size_t tracks) {
     return Within(40s, [&] {
-      return PressInMainWindow(x.display(), keys) &&
-             Within(5s, [&] { return run.CacheFiles().size() >= cacheFiles; });
+      return PressInMainWindow(x.display(), keys) && Within(10s, [&] {
+               return run.PreparedTracks() >= tracks &&
+                      !WaitForWindow(x.display(), "^Loading media file$", 0s);
+             });
     });
   }
 
@@ -188,7 +192,8 @@ TEST_P(ServerDiesWhilePlaying, TellsTheUserAndEndsLikeANormalQuit) {
           << s.run.Stderr();
       // The preferences ejected both decks (and their files went): the row
       // left is loaded and played again, and heard.
-      EXPECT_TRUE(s.PressUntil("ctrl+a shift+Left", 2) && PressInMainWindow(s.x.display(), "d") && s.Heard())
+      EXPECT_TRUE(s.LoadUntilPrepared("ctrl+a shift+Left", 1) && PressInMainWindow(s.x.display(), "d") &&
+                  s.Heard())
           << "no sound after the restart\n"
           << s.run.Stderr();
       EXPECT_FALSE(WaitForWindow(s.x.display(), "^Bransomelle error$", 0s));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "platform/ini_file.h"
 #include "playlist/automatic_playlist.h"
@@ -65,6 +66,15 @@ std::vector<std::string> ProgramRun::CacheFiles() const {
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
     if (it->is_regular_file(error)) files.push_back(it->path().string());
   return files;
+}
+
+size_t ProgramRun::PreparedTracks() const {
+  constexpr std::string_view kRecordSuffix = ".pk.origin";
+  size_t prepared = 0;
+  for (const std::string& file : CacheFiles())
+    prepared += file.size() > kRecordSuffix.size() &&
+                file.compare(file.size() - kRecordSuffix.size(), kRecordSuffix.size(), kRecordSuffix) == 0;
+  return prepared;
 }
 
 ProgramRun::~ProgramRun() {

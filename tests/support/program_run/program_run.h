@@ -39,6 +39,9 @@ class ProgramRun {
   void SeedPlaylist(const std::vector<std::string>& tracks);
   // The files in the settings folder's "cache" folder and its subfolders.
   std::vector<std::string> CacheFiles() const;
+  // How many tracks have been prepared whole: the loader writes a peaks
+  // file's record of its track only once the peaks file is complete.
+  size_t PreparedTracks() const;
 
   // An ALSA configuration whose default device cannot be opened.
   std::string NoDeviceConfig();
