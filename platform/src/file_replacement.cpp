@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -19,6 +21,8 @@ constexpr int kCreateAttempts = 8;
 constexpr size_t kRandomPartLength = 6;  // mkstemp's "XXXXXX"
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kUsualUmask = 022;
+// As many links as the kernel follows in one path before it gives up.
+constexpr int kMaxLinksFollowed = 40;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -28,6 +32,28 @@ std::string FolderOf(const std::string& path) {
 
 std::string InFolder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The file a path names once every link at its end is followed: a relative
+// link target counts from the link's own folder. A dangling link gives the
+// path it points to, where the new file is then made. The path itself when
+// it is no link (or does not exist); empty, with *error set, for a loop.
+std::string FinalTarget(const std::string& path, int* error) {
+  std::string current = path;
+  for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+      *error = length < 0 ? errno : ENAMETOOLONG;
+      return {};
+    }
+    const std::string next(target.data(), static_cast<size_t>(length));
+    current = !next.empty() && next.front() == '/' ? next : InFolder(FolderOf(current), next);
+  }
+  *error = ELOOP;
+  return {};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -136,7 +162,10 @@ void RemoveStaleReplacementFiles(const std::string& folder) {
   ::closedir(dir);
 }
 
-FileReplacement::FileReplacement(const std::string& path) : path_(path), folder_(FolderOf(path)) {
+FileReplacement::FileReplacement(const std::string& path) {
+  path_ = FinalTarget(path, &error_);
+  if (path_.empty()) return;
+  folder_ = FolderOf(path_);
   RemoveStaleReplacementFiles(folder_);
   fd_ = CreateLockedTemporary(folder_, &temporaryPath_, &error_);
   if (fd_ >= 0) buffer_.resize(kBufferBytes);

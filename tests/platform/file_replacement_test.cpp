@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -92,6 +93,61 @@ TEST(FileReplacement, StaleTemporariesGoAndLiveOnesStay) {
   // Once its writer is gone, the next run removes it too.
   platform::RemoveStaleReplacementFiles(dir.path());
   EXPECT_FALSE(platform::IsRegularFile(live));
+}
+
+// A file kept as a link into another folder (a synced one): the save goes to
+// the file the link leads to, and the link stays a link.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> links;  // link -> its target, as written
+  const char* target;                                      // where the text ends up, in the test's folder
+};
+
+const LinkCase kLinkCases[] = {
+    {"RelativeTarget", {{"settings/list.bpl", "../synced/list.bpl"}}, "synced/list.bpl"},
+    {"AbsoluteTarget", {{"settings/list.bpl", "@/synced/list.bpl"}}, "synced/list.bpl"},
+    {"LinkToALink",
+     {{"settings/list.bpl", "middle.bpl"}, {"settings/middle.bpl", "../synced/list.bpl"}},
+     "synced/list.bpl"},
+    {"DanglingLinkGetsItsTargetMade", {{"settings/list.bpl", "../synced/new.bpl"}}, "synced/new.bpl"},
+};
+
+class FileReplacementOverLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(FileReplacementOverLinks, ReplacesTheFinalTargetAndKeepsTheLink) {
+  const LinkCase& c = GetParam();
+  TempDir dir;
+  ASSERT_TRUE(platform::MakeFolders(dir.File("settings")));
+  ASSERT_TRUE(platform::MakeFolders(dir.File("synced")));
+  ASSERT_TRUE(WriteFileBytes(dir.File("synced/list.bpl"), "old"));
+  for (const auto& [link, written] : c.links) {
+    const std::string target = written[0] == '@' ? dir.path() + (written + 1) : written;
+    ASSERT_EQ(::symlink(target.c_str(), dir.File(link).c_str()), 0) << link;
+  }
+
+  ASSERT_TRUE(Replace(dir.File("settings/list.bpl"), "new"));
+
+  EXPECT_EQ(ReadFileBytes(dir.File(c.target)), "new");
+  for (const auto& [link, written] : c.links) {
+    struct stat info;
+    ASSERT_EQ(::lstat(dir.File(link).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+  }
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.File("settings")).size(), c.links.size());  // no temporary
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileReplacementOverLinks, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileReplacement, ALoopOfLinksFailsAndChangesNothing) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("b.bpl", dir.File("a.bpl").c_str()), 0);
+  ASSERT_EQ(::symlink("a.bpl", dir.File("b.bpl").c_str()), 0);
+  platform::FileReplacement replacement(dir.File("a.bpl"));
+  EXPECT_FALSE(replacement.IsOpen());
+  EXPECT_EQ(replacement.ErrorNumber(), ELOOP);
+  EXPECT_FALSE(replacement.Commit());
+  EXPECT_EQ(testsupport::SortedNamesIn(dir.path()), (std::vector<std::string>{"a.bpl", "b.bpl"}));
 }
 
 }  // namespace

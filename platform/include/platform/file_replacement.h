@@ -3,6 +3,10 @@
 // one and a write that stops half way (full disk, a kill) leaves the old file
 // whole. The new text goes to a temporary file in the same folder, is synced
 // to disk, takes the mode of the file it replaces and is renamed over it.
+// A path that is a symbolic link (or a chain of them) is not replaced itself:
+// the link's final target is, in the target's folder, so the link stays and
+// the file it leads to gets the new text. A dangling link gets its target
+// made; a loop of links fails with ELOOP.
 //
 // The temporary name is short, hidden and made with mkstemp
 // (".bransomelle-tmp-" and six characters): it fits beside a file of any valid
