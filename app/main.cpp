@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   program::SetSettingsFolder(settingsFolder);
+  const std::string folderProblem = SettingsFolderProblemText(settingsFolder);
+  if (!folderProblem.empty()) platform::ShowMessage(folderProblem, "Bransomelle error");
   // What a run killed in the middle of writing a setting left behind.
   platform::RemoveStaleReplacementFiles(settingsFolder);
   program::SetSettingsFilePath(settingsFolder + "bransomelle" + ".ini");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/prepare/media_loader.h"
+#include "platform/message_service.h"
 #include "platform/paths.h"
 
 bool ChooseSettingsFolder(const std::string& programFolder, std::string* settingsFolder) {
@@ -18,10 +19,17 @@ bool ChooseSettingsFolder(const std::string& programFolder, std::string* setting
   std::string roaming = platform::RoamingConfigFolder();
   if (roaming.empty()) return false;
   *settingsFolder = roaming + "/Bransomelle/";
-  // A fresh account may lack ~/.config itself. A failure is not reported:
-  // settings then fall back to their defaults.
+  // A fresh account may lack ~/.config itself. A failure is told by
+  // SettingsFolderProblemText; settings then fall back to their defaults.
   platform::MakeFolders(roaming + "/Bransomelle");
   return true;
+}
+
+std::string SettingsFolderProblemText(const std::string& settingsFolder) {
+  const int error = platform::FolderWriteError(settingsFolder);
+  if (error == 0) return {};
+  return "Bransomelle cannot keep its settings in:\n" + settingsFolder + "\n\n" + platform::ErrorText(error) +
+         "\n\nSettings and the playlist will not be saved.";
 }
 
 // The job may still hold a decoder object, and the cache files must go while

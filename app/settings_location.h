@@ -7,6 +7,11 @@
 // False when there is no roaming folder to be had.
 bool ChooseSettingsFolder(const std::string& programFolder, std::string* settingsFolder);
 
+// What the user is told once at start when the settings folder cannot be
+// made or written: settings and the automatic playlist would be lost
+// silently otherwise. Empty when the folder is usable.
+std::string SettingsFolderProblemText(const std::string& settingsFolder);
+
 // Work that must finish while the plug-in modules are still loaded: the
 // media loader's thread is joined and the cache files it lists are deleted.
 void ShutDownBeforePluginsUnload();

@@ -15,12 +15,16 @@ inline constexpr char kRefusedPlaylistSuffix[] = ".bak";
 std::string AutomaticPlaylistPath();
 
 // Appends the automatic playlist's rows (none on a first run); the result of
-// LoadPlaylist. A file that exists but is refused as a playlist is kept as
-// "bransomelle.epl.bak" (replacing an older one), so that the save at
-// shut-down never overwrites the only copy of rows that could not be read.
-int LoadAutomaticPlaylist(PlaylistRows& rows);
+// LoadPlaylist. A file that exists but is refused as a playlist is renamed
+// before the save at shut-down could overwrite the only copy of rows that
+// could not be read: to "bransomelle.epl.bak", or, when that is taken by an
+// earlier refusal, "bransomelle.epl.2.bak", "bransomelle.epl.3.bak" and on.
+// The name it got goes to *keptAs (empty when nothing was renamed).
+int LoadAutomaticPlaylist(PlaylistRows& rows, std::string* keptAs = nullptr);
+// What the user is told once a refused automatic playlist was renamed.
+std::string RefusedPlaylistKeptText(const std::string& keptAs);
 // Writes every row to the automatic playlist; false when the save failed (the
-// previous file then stays as it was).
-bool SaveAutomaticPlaylist(const PlaylistRows& rows);
+// previous file then stays as it was), with the reason in *failureReason.
+bool SaveAutomaticPlaylist(const PlaylistRows& rows, std::string* failureReason = nullptr);
 
 }  // namespace playlist

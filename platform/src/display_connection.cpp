@@ -26,14 +26,6 @@ bool OnUiThread() {
   return application && QThread::currentThread() == application->thread();
 }
 
-// An X connection in error stays so: xcb shuts it down for good.
-bool XConnectionFailed() {
-  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (!application || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
-}
-
 void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   Watch& watch = TheWatch();
   if (watch.previous) {
@@ -41,12 +33,20 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
   } else {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   }
-  if (watch.reported || !watch.onLost || !OnUiThread() || !XConnectionFailed()) return;
+  if (watch.reported || !watch.onLost || !OnUiThread() || !DisplayConnectionLost()) return;
   watch.reported = true;
   watch.onLost();
 }
 
 }  // namespace
+
+// An X connection in error stays so: xcb shuts it down for good.
+bool DisplayConnectionLost() {
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!application || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+}
 
 void OnDisplayConnectionLost(std::function<void()> onLost) {
   Watch& watch = TheWatch();

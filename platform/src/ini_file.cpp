@@ -62,17 +62,24 @@ enum class FileRead { kRead, kMissing, kFailed };
 
 // A file that is not there reads as empty; one that is there but cannot be
 // opened or read to its end is an error, never a shorter text.
-FileRead ReadWholeFile(const std::string& path, std::string* contents) {
+FileRead ReadWholeFile(const std::string& path, std::string* contents, int* error = nullptr) {
   contents->clear();
   const IniFileReadCalls& calls = ReadCalls();
   int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
+  if (fd < 0) {
+    if (errno == ENOENT) return FileRead::kMissing;
+    if (error) *error = errno;
+    return FileRead::kFailed;
+  }
   char chunk[8192];
   FileRead result = FileRead::kRead;
   for (;;) {
     ssize_t got = calls.read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) result = FileRead::kFailed;
+    if (got < 0) {
+      result = FileRead::kFailed;
+      if (error) *error = errno;
+    }
     if (got <= 0) break;
     contents->append(chunk, static_cast<size_t>(got));
   }
@@ -157,13 +164,19 @@ int IniReadInt(const std::string& path, const char* section, const char* key, in
   return static_cast<int>(result);
 }
 
-bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value) {
-  if (!section || !key || !*key) return false;
+bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value,
+                    int* errorNumber) {
+  int unused = 0;
+  int& error = errorNumber ? *errorNumber : unused;
+  if (!section || !key || !*key) {
+    error = EINVAL;
+    return false;
+  }
   std::string text = value ? value : "";
   std::lock_guard<std::mutex> guard(IniLock());
   std::string contents;
   // Writing over a file that could not be read would lose every other key.
-  if (ReadWholeFile(path, &contents) == FileRead::kFailed) return false;
+  if (ReadWholeFile(path, &contents, &error) == FileRead::kFailed) return false;
   std::vector<std::string> lines = SplitLines(contents);
 
   const std::string newLine = std::string(key) + "=" + text;
@@ -199,17 +212,27 @@ bool IniWriteString(const std::string& path, const char* section, const char* ke
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
   FileReplacement replacement(path);
-  return replacement.Write(out.data(), out.size()) && replacement.Commit();
+  if (replacement.Write(out.data(), out.size()) && replacement.Commit()) return true;
+  error = replacement.ErrorNumber() ? replacement.ErrorNumber() : EIO;
+  return false;
 }
 
 void SetIniFileReadCalls(const IniFileReadCalls* calls) { g_readCalls.store(calls); }
 
 }  // namespace platform
 
+bool IniFile::WriteString(const char* section, const char* key, const char* value) {
+  int error = 0;
+  if (platform::IniWriteString(path_, section, key, value, &error)) return true;
+  int none = 0;
+  writeFailure_.compare_exchange_strong(none, error ? error : EIO);
+  return false;
+}
+
 bool IniFile::WriteIniInt(const char* key, int value, const char* section) {
   char text[64];
   std::snprintf(text, sizeof text, "%d", value);
-  return platform::IniWriteString(path_, section, key, text);
+  return WriteString(section, key, text);
 }
 
 const char* IniFile::ReadAudioSystemName() {

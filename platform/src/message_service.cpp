@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -18,6 +19,16 @@ MessageAnswer DefaultAnswer(MessageButtons buttons) {
       return MessageAnswer::Yes;
   }
   return MessageAnswer::Ok;
+}
+
+std::string ErrorText(int error) {
+  char text[256];
+  // strerror_r: other threads may be describing errors of their own.
+  return strerror_r(error, text, sizeof text);
+}
+
+std::string SaveFailureText(const std::string& path, const std::string& reason) {
+  return "Bransomelle was unable to save:\n" + path + "\n\n" + reason;
 }
 
 void SetMessageSink(MessageSink* sink) { g_sink.store(sink); }

@@ -6,12 +6,14 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/display_connection.h"
+
 namespace platform {
 namespace {
 
 bool NobodyCanSee() {
   return !qApp || QGuiApplication::platformName() == QLatin1String("offscreen") ||
-         QGuiApplication::platformName() == QLatin1String("minimal");
+         QGuiApplication::platformName() == QLatin1String("minimal") || DisplayConnectionLost();
 }
 
 QMessageBox::StandardButtons ButtonsFor(MessageButtons buttons) {

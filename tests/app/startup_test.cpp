@@ -147,6 +147,22 @@ TEST(Startup, PortableFolderButNotPortableFile) {
   EXPECT_TRUE(platform::IsFolder(folder.Path("config/Bransomelle")));
 }
 
+// A file in place of the settings folder: the start goes on (here to the
+// empty plug-in folder), and the folder is named once, with the reason.
+TEST(Startup, SettingsFolderThatIsAFileIsNamedOnce) {
+  ProgramFolder folder;
+  ASSERT_EQ(::mkdir(folder.Path("config").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder.Path("config/Bransomelle"), "a file"));
+  EXPECT_EQ(folder.Run({}), 1);
+  const std::string told = "Bransomelle error: Bransomelle cannot keep its settings in:\n" +
+                           folder.Path("config/Bransomelle/") + "\n\nNot a directory";
+  const std::string output = folder.Stderr(0);
+  const size_t first = output.find(told);
+  EXPECT_NE(first, std::string::npos) << output;
+  EXPECT_EQ(output.find(told, first + 1), std::string::npos) << output;
+  EXPECT_EQ(testsupport::ReadFileBytes(folder.Path("config/Bransomelle")), "a file");
+}
+
 TEST(Startup, EachExactSleepArgumentWaits) {
   ProgramFolder folder;
   auto timed = [&](const std::vector<std::string>& args) {
@@ -187,7 +203,8 @@ TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
   ProgramFolder folder;
   folder.AddPlugin();
   Child first = folder.Start({});
-  const std::string socket = folder.Path("config/Bransomelle/.bransomelle_superhost-" + std::to_string(::getuid()));
+  const std::string socket =
+      folder.Path("config/Bransomelle/.bransomelle_superhost-" + std::to_string(::getuid()));
   auto deadline = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < deadline && ::access(socket.c_str(), F_OK) != 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

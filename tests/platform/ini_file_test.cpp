@@ -181,6 +181,38 @@ TEST(IniFile, ReplacedFileKeepsItsMode) {
   EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
+// A settings file kept as a link elsewhere is written there; the link stays.
+TEST(IniFile, WriteThroughALinkReachesItsTarget) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("synced").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("synced/bransomelle.ini"), "[s]\nk=1\n"));
+  ASSERT_EQ(::symlink("synced/bransomelle.ini", dir.File("bransomelle.ini").c_str()), 0);
+  IniFile ini(dir.File("bransomelle.ini"));
+  ASSERT_TRUE(ini.WriteIniInt("k", 2, "s"));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir.File("synced/bransomelle.ini")), "[s]\nk=2\n");
+  struct stat info;
+  ASSERT_EQ(::lstat(dir.File("bransomelle.ini").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// The object keeps the reason of the first failed write until it is asked,
+// so that a shut-down can tell the user its settings were not saved.
+TEST(IniFile, FirstFailedWriteIsKeptUntilTaken) {
+  testsupport::TempDir dir;
+  IniFile ini(dir.File("bransomelle.ini"));
+  EXPECT_TRUE(ini.WriteIniInt("k", 1, "s"));
+  EXPECT_EQ(ini.TakeWriteFailure(), 0);
+  ASSERT_EQ(::unlink(dir.File("bransomelle.ini").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.File("bransomelle.ini").c_str(), 0755), 0);
+  EXPECT_FALSE(ini.WriteIniInt("k", 2, "s"));
+  IniFile inMissingFolder(dir.File("none/bransomelle.ini"));
+  EXPECT_FALSE(inMissingFolder.WriteString("s", "k", "3"));
+  EXPECT_TRUE(IniFile(dir.File("other.ini")).WriteString("s", "k", "4"));
+  EXPECT_EQ(ini.TakeWriteFailure(), EISDIR);
+  EXPECT_EQ(ini.TakeWriteFailure(), 0);
+  EXPECT_EQ(inMissingFolder.TakeWriteFailure(), ENOENT);
+}
+
 // Many threads writing their own keys and reading everyone's: a key once
 // written is never seen missing (no torn or half-replaced file).
 TEST(IniFile, ConcurrentWritersAndReadersNeverLoseAKey) {

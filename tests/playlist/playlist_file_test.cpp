@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -448,13 +449,16 @@ TEST_F(AutomaticPlaylistTest, RefusedFileIsKeptBeforeTheNextSave) {
   const std::string older = "<BRANSOMELLE_PLAYLIST 0.2\r\n<PLAYLIST_ITEM 0\r\nTYPE MP3\r\n>\r\n>\r\n";
   ASSERT_TRUE(WriteFileBytes(File("bransomelle.epl"), older));
   PlaylistRows rows;
-  EXPECT_EQ(LoadAutomaticPlaylist(rows), 0);
+  std::string keptAs;
+  EXPECT_EQ(LoadAutomaticPlaylist(rows, &keptAs), 0);
+  EXPECT_EQ(keptAs, File("bransomelle.epl.bak"));
   EXPECT_EQ(rows.RowCount(), 0);
   AddTrack(rows, "/new.flac");
   ASSERT_TRUE(SaveAutomaticPlaylist(rows));
   EXPECT_EQ(ReadFileBytes(File("bransomelle.epl.bak")), older);
   PlaylistRows again;
-  EXPECT_EQ(LoadAutomaticPlaylist(again), 1);
+  EXPECT_EQ(LoadAutomaticPlaylist(again, &keptAs), 1);
+  EXPECT_EQ(keptAs, "");
   EXPECT_EQ(again.Cell(0, kColumnFilePath), "/new.flac");
 }
 
@@ -476,6 +480,51 @@ TEST_F(AutomaticPlaylistTest, AByteOrderMarkAtTheStartIsSkipped) {
   ASSERT_EQ(next.RowCount(), 1);
   EXPECT_EQ(next.Cell(0, kColumnFilePath), "/marked.flac");
   EXPECT_FALSE(platform::IsRegularFile(File("bransomelle.epl.bak")));
+}
+
+// Each refused start keeps its file under a name of its own: no backup is
+// ever written over, whatever else holds the next name.
+TEST_F(AutomaticPlaylistTest, EveryRefusedStartLeavesABackupOfItsOwn) {
+  const std::string threeRows = "not a playlist, once 3 rows";
+  const std::string noRows = "not a playlist either";
+  ASSERT_TRUE(platform::MakeFolders(File("bransomelle.epl.3.bak")));
+  std::vector<std::string> kept;
+  for (const std::string& text : {threeRows, noRows, noRows}) {
+    ASSERT_TRUE(WriteFileBytes(File("bransomelle.epl"), text));
+    PlaylistRows rows;
+    std::string keptAs;
+    EXPECT_EQ(LoadAutomaticPlaylist(rows, &keptAs), 0);
+    kept.push_back(keptAs);
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{File("bransomelle.epl.bak"), File("bransomelle.epl.2.bak"),
+                                            File("bransomelle.epl.4.bak")}));
+  EXPECT_EQ(ReadFileBytes(File("bransomelle.epl.bak")), threeRows);
+  EXPECT_EQ(ReadFileBytes(File("bransomelle.epl.2.bak")), noRows);
+  EXPECT_FALSE(platform::IsRegularFile(File("bransomelle.epl")));
+}
+
+// Playlists kept as links into a synced folder are saved there, the
+// automatic one and one the user saves alike; the links stay links.
+TEST_F(AutomaticPlaylistTest, SavingThroughALinkKeepsTheLink) {
+  TempDir synced;
+  PlaylistRows rows;
+  AddTrack(rows, "/kept.flac");
+  for (const char* name : {"bransomelle.epl", "set.bpl"}) {
+    const std::string target = synced.File(name);
+    ASSERT_TRUE(WriteFileBytes(target, "old"));
+    ASSERT_EQ(::symlink(target.c_str(), File(name).c_str()), 0);
+  }
+  ASSERT_TRUE(SaveAutomaticPlaylist(rows));
+  ASSERT_TRUE(SavePlaylist(rows, File("set.bpl")));
+  for (const char* name : {"bransomelle.epl", "set.bpl"}) {
+    struct stat info;
+    ASSERT_EQ(::lstat(File(name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+    PlaylistRows fromTarget;
+    EXPECT_EQ(LoadPlaylist(fromTarget, synced.File(name)), 1) << name;
+    ASSERT_EQ(fromTarget.RowCount(), 1);
+    EXPECT_EQ(fromTarget.Cell(0, kColumnFilePath), "/kept.flac");
+  }
 }
 
 }  // namespace

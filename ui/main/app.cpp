@@ -88,6 +88,7 @@ bool CreateMainWindow(App* app) {
   // before the initialisation, whose start of the audio system may show a
   // message box.
   HandleTerminationSignals([app] {
+    app->endedBySignal = true;
     CancelModalWindows();
     app->OnCommand(cmd::kExit);
   });

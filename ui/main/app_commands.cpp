@@ -84,8 +84,7 @@ void SavePlaylist(App& app) {
   std::string reason;
   // The previous file stays whole; the user must know the new one is not there.
   if (!app.playlistPanel->SavePlaylist(*path, &reason))
-    platform::ShowMessage("Bransomelle was unable to save:\n" + *path + "\n\n" + reason, "Bransomelle error",
-                          platform::MessageButtons::Ok, app.mainWindow.data());
+    platform::ShowSaveFailure(*path, reason, app.mainWindow.data());
 }
 
 void OpenPreferences(App& app) {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/keys/key_dispatcher.h"
 #include "ui/keys/modifier_tracker.h"
@@ -65,6 +67,11 @@ struct App {
   ui::DispatchedPresses dispatchedPresses;
   std::unique_ptr<ui::KeyEventFilter> keyFilter;
   bool destroying = false;
+  // The run ends on a termination signal: nobody is there to answer a box.
+  bool endedBySignal = false;
+  // The files the shut-down could not save, with the reason, told once it
+  // has run.
+  std::vector<std::pair<std::string, std::string>> unsavedFiles;
 
   // Shows a status text in the title for about half a second.
   void FlashStatus(const std::string& text);

@@ -2,8 +2,10 @@
 // shut-down order, run from the event loop outside every modal loop.
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "platform/ini_file.h"
+#include "platform/message_service.h"
 #include "pluginhost/program_state.h"
 #include "ui/keys/key_event_filter.h"
 #include "ui/kit/modal_windows.h"
@@ -63,12 +65,30 @@ void WriteMainWindowGeometry(App& app) {
   WriteGeometry("main_wnd_maximized", window->isMaximized() ? 1 : 0);
 }
 
+// Each file the shut-down could not save is named with the reason before
+// the program ends: its rows or settings will be missing at the next start.
+// A run ended by a signal has nobody to answer a box, so the text goes to
+// standard error (as it does once the display is gone).
+void TellUnsavedFiles(App& app) {
+  for (const auto& [path, reason] : app.unsavedFiles) {
+    if (app.endedBySignal) {
+      std::fprintf(stderr, "Bransomelle error: %s\n", platform::SaveFailureText(path, reason).c_str());
+    } else {
+      platform::ShowSaveFailure(path, reason);
+    }
+  }
+  app.unsavedFiles.clear();
+}
+
 }  // namespace
 
 void App::DestroyMainWindowNow() {
   if (!mainWindow || destroying) return;
   destroying = true;
   MainWindow* window = mainWindow;
+  // Only what this shut-down fails to write is told at its end.
+  IniFile* settings = program::Settings();
+  if (settings) settings->TakeWriteFailure();
 
   // The windows the main window owns go first and run their own clean-up
   // (their geometry, their threads), as they would with their owner.
@@ -96,10 +116,16 @@ void App::DestroyMainWindowNow() {
   // 8. The playlist panel (it saves its columns and rows), then the deck view.
   playlistPanel.reset();
   decksView.reset();
-  // 9. The window goes and the message loop is asked to end.
+  if (settings) {
+    if (const int error = settings->TakeWriteFailure())
+      unsavedFiles.emplace_back(settings->path(), platform::ErrorText(error));
+  }
+  // 9. The window goes and the message loop is asked to end, once the user
+  // knows what was not saved.
   keyFilter.reset();
   mainWindow = nullptr;
   menu = nullptr;
   delete window;
+  TellUnsavedFiles(*this);
   QCoreApplication::exit(0);
 }

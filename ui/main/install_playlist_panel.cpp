@@ -30,6 +30,9 @@ playlist::PlaylistPanelHost HostFor(App& app) {
   };
   host.openFolder = [](const std::string& folder) { OpenWithDesktop(folder); };
   host.createRowWindows = [] { return CreateRowWindows(); };
+  host.automaticPlaylistNotSaved = [&app](const std::string& path, const std::string& reason) {
+    app.unsavedFiles.emplace_back(path, reason);
+  };
   return host;
 }
 

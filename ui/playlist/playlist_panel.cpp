@@ -53,7 +53,9 @@ PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host)
 
 PlaylistPanel::~PlaylistPanel() {
   if (window_) WriteColumnSettings();
-  ::playlist::SaveAutomaticPlaylist(rows_);
+  std::string reason;
+  if (!::playlist::SaveAutomaticPlaylist(rows_, &reason) && host_.automaticPlaylistNotSaved)
+    host_.automaticPlaylistNotSaved(::playlist::AutomaticPlaylistPath(), reason);
   if (rowWindows_) rowWindows_->CloseAll();
   delete window_.data();
   if (g_panel == this) g_panel = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
+#include "platform/message_service.h"
 #include "platform/paths.h"
 #include "playlist/automatic_playlist.h"
 #include "playlist/folder_scan.h"
@@ -31,7 +32,12 @@ std::string FolderOfPath(const std::string& path) {
 }  // namespace
 
 void PlaylistPanel::LoadPlaylistFromAutomaticFile() {
-  ChangeRows([&] { ::playlist::LoadAutomaticPlaylist(rows_); });
+  std::string keptAs;
+  ChangeRows([&] { ::playlist::LoadAutomaticPlaylist(rows_, &keptAs); });
+  // Told once, now: the rows it held are missing from this run's list.
+  if (!keptAs.empty())
+    platform::ShowMessage(::playlist::RefusedPlaylistKeptText(keptAs), "Bransomelle error",
+                          platform::MessageButtons::Ok, window_ ? window_->window() : nullptr);
 }
 
 int PlaylistPanel::LoadPlaylist(const std::string& path) {

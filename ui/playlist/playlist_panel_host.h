@@ -26,6 +26,9 @@ struct PlaylistPanelHost {
   // Made once with the panel; without it the row menu's properties and
   // artwork preview open nothing.
   std::function<std::unique_ptr<ui::RowWindows>()> createRowWindows;
+  // The automatic playlist could not be saved as the panel went (path and
+  // the reason); the main window tells the user once its shut-down is done.
+  std::function<void(const std::string& path, const std::string& reason)> automaticPlaylistNotSaved;
 };
 
 }  // namespace ui::playlist

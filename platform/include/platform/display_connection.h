@@ -13,5 +13,7 @@ namespace platform {
 // returns, Qt ends it. Needs a running QGuiApplication; under a platform other
 // than X nothing is ever lost.
 void OnDisplayConnectionLost(std::function<void()> onLost);
+// Whether the connection to the X display has failed for good.
+bool DisplayConnectionLost();
 
 }  // namespace platform

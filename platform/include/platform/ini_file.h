@@ -11,6 +11,7 @@
 // (every key its default) and is never written over.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -25,9 +26,11 @@ std::string IniReadString(const std::string& path, const char* section, const ch
 int IniReadInt(const std::string& path, const char* section, const char* key, int defaultValue);
 // Writes the key's text, creating the file, section or key as needed; other
 // lines are kept as they are. False, with the file left as it was, when the
-// file exists but cannot be read whole, or cannot be replaced. The replaced
-// file keeps its mode.
-bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value);
+// file exists but cannot be read whole, or cannot be replaced, and then the
+// errno of the failure in *errorNumber when given. The replaced file keeps
+// its mode.
+bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value,
+                    int* errorNumber = nullptr);
 
 // The calls the settings code reads files with, so that tests can make a
 // file fail to open or fail part-way. Null restores the system's. The calls
@@ -54,11 +57,12 @@ class IniFile {
   std::string ReadString(const char* section, const char* key, const char* defaultValue) const {
     return platform::IniReadString(path_, section, key, defaultValue);
   }
-  bool WriteString(const char* section, const char* key, const char* value) {
-    return platform::IniWriteString(path_, section, key, value);
-  }
+  bool WriteString(const char* section, const char* key, const char* value);
   // Formats value as "%d" and writes it as the key's text.
   bool WriteIniInt(const char* key, int value, const char* section);
+  // The errno of the first write through this object that failed since the
+  // last call, 0 when none did; forgets it. Any thread.
+  int TakeWriteFailure() { return writeFailure_.exchange(0); }
 
   // "audio_system_name" of "preferences", default "WaveOut", at most 2047
   // characters. The text lives in this object's scratch buffer until the next
@@ -68,4 +72,5 @@ class IniFile {
  private:
   std::string path_;
   std::string scratch_;
+  std::atomic<int> writeFailure_{0};
 };

@@ -30,6 +30,12 @@ MessageAnswer DefaultAnswer(MessageButtons buttons);
 // Installs the sink (not owned); null restores the standard-error fallback.
 void SetMessageSink(MessageSink* sink);
 MessageAnswer ShowMessage(const MessageRequest& request);
+// The system's description of an errno value.
+std::string ErrorText(int error);
+// "Bransomelle was unable to save:\n<path>\n\n<reason>": the text of the box
+// that tells the user a file was not saved, captioned "Bransomelle error".
+std::string SaveFailureText(const std::string& path, const std::string& reason);
+
 inline MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
                                  MessageButtons buttons = MessageButtons::Ok, void* owner = nullptr) {
   MessageRequest request;
@@ -38,6 +44,11 @@ inline MessageAnswer ShowMessage(const std::string& text, const std::string& cap
   request.caption = caption;
   request.buttons = buttons;
   return ShowMessage(request);
+}
+
+inline MessageAnswer ShowSaveFailure(const std::string& path, const std::string& reason,
+                                     void* owner = nullptr) {
+  return ShowMessage(SaveFailureText(path, reason), "Bransomelle error", MessageButtons::Ok, owner);
 }
 
 }  // namespace platform

@@ -12,8 +12,14 @@ std::string RoamingConfigFolder();
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
 bool IsFolder(const std::string& path);
+// 0 when path is a folder this process may make files in; else the errno
+// that tells why not (ENOTDIR for a file in its place).
+int FolderWriteError(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Renames from to to, unless to exists: then nothing changes. 0, or the
+// errno of the failure (EEXIST when to was there).
+int RenameWithoutReplacing(const std::string& from, const std::string& to);
 // The text after the last "/".
 std::string FileNamePart(const std::string& path);
 

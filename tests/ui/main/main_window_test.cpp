@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
@@ -192,6 +194,32 @@ TEST_F(MainWindowTest, ASignalDuringAModalLoopCancelsItBeforeTheDestruction) {
   EXPECT_EQ(result, QDialog::Rejected);
   EXPECT_TRUE(mainWindowOutlivedTheLoop);
   EXPECT_NE(IndexOf(log_, "DestroyPlayer"), log_.size());
+  Stop();
+}
+
+// What the shut-down could not write (here the settings file: a folder
+// stands in its place) is named once the shut-down has run. After a
+// termination signal nobody waits for a box: the text goes to standard error.
+TEST_F(MainWindowTest, TheShutDownNamesTheFilesItCouldNotSave) {
+  ASSERT_EQ(::mkdir(dir_.File("bransomelle.ini").c_str(), 0755), 0);
+  const std::string told =
+      "Bransomelle was unable to save:\n" + dir_.File("bransomelle.ini") + "\n\nIs a directory";
+  Start();
+  app_->OnCommand(ui::cmd::kExit);
+  EXPECT_TRUE(RunEventsUntil([this] { return app_->mainWindow == nullptr; }));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, told);
+  EXPECT_EQ(messages_.shown[0].caption, "Bransomelle error");
+  Stop();
+
+  messages_.shown.clear();
+  Start();
+  testing::internal::CaptureStderr();
+  raise(SIGTERM);
+  EXPECT_TRUE(RunEventsUntil([this] { return app_->mainWindow == nullptr; }));
+  const std::string output = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_NE(output.find("Bransomelle error: " + told), std::string::npos) << output;
   Stop();
 }
 

@@ -3,6 +3,7 @@
 // playlist.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -14,6 +15,8 @@
 
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
+#include "platform/message_service.h"
+#include "playlist/automatic_playlist.h"
 #include "playlist_test_support.h"
 #include "ui/playlist/playlist_column_table.h"
 #include "ui/playlist/playlist_list_view.h"
@@ -410,6 +413,28 @@ TEST_F(PlaylistPanelTest, TheAutomaticPlaylistCarriesTheRowsToTheNextRun) {
   EXPECT_EQ(again.Rows().Cell(1, kColumnComment), "say \"hi\"");
   EXPECT_TRUE(pltest::Numbered(again.Rows()));
   EXPECT_EQ(again.View()->model()->rowCount(), 3);
+}
+
+// A refused automatic playlist is kept under a name of its own and named to
+// the user once; a save that fails as the panel goes reaches the main window
+// with its reason.
+TEST_F(PlaylistPanelTest, RefusedAndUnsavableAutomaticPlaylistsAreTold) {
+  pltest::RecordingMessages messages;
+  platform::SetMessageSink(&messages);
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir_.File("bransomelle.epl"), "not a playlist"));
+  MakePanel();
+  platform::SetMessageSink(nullptr);
+  EXPECT_EQ(messages.shown, (Names{"Bransomelle error: " +
+                                   ::playlist::RefusedPlaylistKeptText(dir_.File("bransomelle.epl.bak"))}));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_.File("bransomelle.epl.bak")), "not a playlist");
+  DestroyPanel();
+  EXPECT_TRUE(host_.notSaved.empty());
+
+  ASSERT_EQ(::unlink(dir_.File("bransomelle.epl").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir_.File("bransomelle.epl").c_str(), 0755), 0);
+  MakePanel();
+  DestroyPanel();
+  EXPECT_EQ(host_.notSaved, (Names{dir_.File("bransomelle.epl") + ": Is a directory"}));
 }
 
 }  // namespace

@@ -150,6 +150,9 @@ ui::playlist::PlaylistPanelHost RecordedHost::Host() {
   host.loadTrack = [this](const std::string& path, int deck) { loads.emplace_back(path, deck); };
   host.openFolder = [this](const std::string& folder) { openedFolders.push_back(folder); };
   host.createRowWindows = [] { return ui::CreateRowWindows(); };
+  host.automaticPlaylistNotSaved = [this](const std::string& path, const std::string& reason) {
+    notSaved.push_back(path + ": " + reason);
+  };
   return host;
 }
 

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/ini_file.h"
+#include "platform/message_service.h"
 #include "playlist/playlist_rows.h"
 #include "support/temp_dir.h"
 #include "ui/playlist/playlist_panel.h"
@@ -42,12 +44,25 @@ void ServeTags(const std::string& path, const FakeTags& tags);
 void ServeAnyMediaPath(bool serve);
 int LiveFakeTaggers();
 
+// Every box shown, as "caption: text", answered with OK.
+class RecordingMessages : public platform::MessageSink {
+ public:
+  platform::MessageAnswer Show(const platform::MessageRequest& request) override {
+    std::lock_guard<std::mutex> hold(lock);
+    shown.push_back(request.caption + ": " + request.text);
+    return platform::MessageAnswer::Ok;
+  }
+  std::mutex lock;
+  std::vector<std::string> shown;
+};
+
 struct RecordedHost {
   std::vector<std::string> flashes;
   std::vector<std::string> titles;
   std::vector<int> commands;
   std::vector<std::pair<std::string, int>> loads;
   std::vector<std::string> openedFolders;
+  std::vector<std::string> notSaved;  // "path: reason"
   ui::playlist::PlaylistPanelHost Host();
 };
 
