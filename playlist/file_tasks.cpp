@@ -75,16 +75,32 @@ FileTasks::~FileTasks() { Stop(); }
 void FileTasks::Start() {
   if (thread_.joinable()) return;
   quit_.store(false);
+  ended_.store(false);
   thread_ = std::thread([this] { ThreadMain(); });
 }
 
-void FileTasks::Stop() {
-  cancel_.store(true);
+void FileTasks::RequestStop() {
   {
-    std::lock_guard<std::mutex> hold(sleepLock_);
+    std::lock_guard<std::mutex> hold(lock_);
     quit_.store(true);
+    cancel_.store(true);
   }
+  // Taken and let go: a sleeper that tested quit before it was set is
+  // waiting by the time of the notify, so it wakes now, not at its poll.
+  { std::lock_guard<std::mutex> hold(sleepLock_); }
   wake_.notify_all();
+}
+
+void FileTasks::BeginCancellableTask() {
+  // Under the lock that RequestStop takes: a task that starts as the thread
+  // is told to stop is cancelled from the start, never runs whole.
+  std::lock_guard<std::mutex> hold(lock_);
+  cancel_.store(quit_.load());
+  busy_.store(true);
+}
+
+void FileTasks::Stop() {
+  RequestStop();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -116,6 +132,7 @@ void FileTasks::ThreadMain() {
     std::unique_lock<std::mutex> sleep(sleepLock_);
     wake_.wait_for(sleep, kPollInterval, [this] { return quit_.load(); });
   }
+  ended_.store(true);
 }
 
 bool FileTasks::RunPendingRequest() {
@@ -206,8 +223,7 @@ bool FileTasks::AddFoundFiles() {
 }
 
 void FileTasks::RunFolderTask(const std::string& folder, bool clearFirst) {
-  cancel_.store(false);
-  busy_.store(true);
+  BeginCancellableTask();
   ScanFolder(folder);
   if (!cancel_.load() && (!clearFirst || target_.ClearPlaylist()) && target_.SetRedraw(false)) {
     AddFoundFiles();
@@ -227,8 +243,7 @@ void FileTasks::RunFilesTask(std::vector<std::string> paths, bool clearFirst) {
     }
     return;
   }
-  cancel_.store(false);
-  busy_.store(true);
+  BeginCancellableTask();
   if (!clearFirst || target_.ClearPlaylist()) {
     SetFound(std::move(paths));
     if (target_.SetRedraw(false)) {
@@ -265,8 +280,7 @@ void FileTasks::RunLoadPlaylists(std::vector<std::string> paths) {
     if (loadOne(paths.front(), &reachable) == 0 && reachable) target_.ReportLoadFailure(paths.front());
     return;
   }
-  cancel_.store(false);
-  busy_.store(true);
+  BeginCancellableTask();
   SetFound(std::move(paths));
   for (int index = 0; reachable; ++index) {
     std::optional<std::string> path = SelectFound(index);

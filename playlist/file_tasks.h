@@ -81,6 +81,12 @@ class FileTasks {
   // Sets cancel and quit and joins the thread. The target must fail its
   // calls at once by now, or keep serving them, for the join to end.
   void Stop();
+  // Sets cancel and quit without waiting: the running task stops after the
+  // file in progress (handing over the rows it read), no further request is
+  // taken, and the thread ends.
+  void RequestStop();
+  // Whether the thread has ended, or never ran.
+  bool HasEnded() const { return !thread_.joinable() || ended_.load(); }
 
   // A folder (paths[0]) for the two folder kinds, the chosen files for the
   // others; an empty list requests nothing. Replaces an earlier argument of
@@ -106,6 +112,8 @@ class FileTasks {
 
  private:
   void ThreadMain();
+  // Clears cancel (unless the thread is being stopped) and sets busy.
+  void BeginCancellableTask();
   void RunFolderTask(const std::string& folder, bool clearFirst);
   void RunFilesTask(std::vector<std::string> paths, bool clearFirst);
   void RunLoadPlaylists(std::vector<std::string> paths);
@@ -132,6 +140,7 @@ class FileTasks {
   int index_ = 0;
 
   std::atomic<bool> quit_{false};
+  std::atomic<bool> ended_{false};
   std::atomic<bool> busy_{false};
   std::atomic<bool> scanning_{false};
   std::atomic<bool> cancel_{false};

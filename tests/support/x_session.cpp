@@ -67,13 +67,21 @@ std::optional<std::string> WaitForWindow(const std::string& display, const std::
   return std::nullopt;
 }
 
+bool PressIn(const std::string& display, const std::string& window, const std::string& keys) {
+  return Xdotool(display, {"windowfocus", "--sync", window}) && Xdotool(display, {"key", keys});
+}
+
+bool TypeIn(const std::string& display, const std::string& window, const std::string& text) {
+  return Xdotool(display, {"windowfocus", "--sync", window}) &&
+         Xdotool(display, {"type", "--delay", "20", text});
+}
+
 bool OpenFromMainWindow(const std::string& display, const std::string& keys, const std::string& title) {
   const auto deadline = Clock::now() + kWindowWait;
   while (Clock::now() < deadline) {
     std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$", deadline - Clock::now());
     if (!window) return false;
-    if (Xdotool(display, {"windowfocus", "--sync", *window}) && Xdotool(display, {"key", keys}) &&
-        WaitForWindow(display, title, std::chrono::seconds(3)))
+    if (PressIn(display, *window, keys) && WaitForWindow(display, title, std::chrono::seconds(3)))
       return true;
   }
   return false;

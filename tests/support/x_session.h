@@ -40,6 +40,11 @@ constexpr std::chrono::seconds kWindowWait{60};
 std::optional<std::string> WaitForWindow(const std::string& display, const std::string& title,
                                          std::chrono::steady_clock::duration limit = kWindowWait);
 
+// Gives the window the focus, then presses keys in it, or types text into
+// it; false when xdotool failed.
+bool PressIn(const std::string& display, const std::string& window, const std::string& keys);
+bool TypeIn(const std::string& display, const std::string& window, const std::string& text);
+
 // Presses keys in the main window until the window titled title shows. Keys
 // go to the window that has the focus; there is no window manager, so the
 // focus is given again at each try (a key pressed while the program still

@@ -61,6 +61,10 @@ class FileTasksInterface {
   virtual bool IsBusy() = 0;
   // A folder (the two folder kinds) or the chosen files.
   virtual void RequestFileTask(FileTaskKind kind, std::vector<std::string> paths) = 0;
+  // For the program's end, on the UI thread while the playlist still
+  // stands: cancels the running task, takes no further request and lets the
+  // thread end, with the rows it has read so far handed to the playlist.
+  virtual void FinishForExit() = 0;
 };
 
 }  // namespace ui

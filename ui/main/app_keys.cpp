@@ -1,6 +1,7 @@
 // The keyboard dispatcher's Qt side: key events to key messages, the
 // dispatch, and the actions of the bindings.
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 
 #include "ui/keys/qt_key_mapping.h"
@@ -47,6 +48,23 @@ KeyTarget App::TargetOf(QObject* receiver) const {
   return KeyTarget::Elsewhere;
 }
 
+// The exit key works in the file tasks' progress window too, as it would in
+// the main window: a folder add of many thousand files must not keep the
+// user from quitting (the shut-down cancels the task). Every other key
+// stays with the modal window.
+bool App::IsExitInFileTasksProgress(const KeyMap& map, QObject* receiver, QKeyEvent* event,
+                                    uint32_t virtualKey) {
+  if (event->type() != QEvent::KeyPress ||
+      !IsWithin(fileTasksProgress.data(), qobject_cast<QWidget*>(receiver)))
+    return false;
+  DispatchedPresses untouched = dispatchedPresses;
+  const KeyDispatch dispatch =
+      DispatchKeyMessage(map, MessageOf(event, virtualKey), modifiers.State(),
+                         CaptureService::Instance().AnyHeld(), KeyTarget::MainWindow, untouched);
+  return dispatch.consumed && dispatch.runAction && dispatch.phase == KeyPhase::Press &&
+         ActionOfRow(dispatch.binding) == KeyAction::ExitBransomelle;
+}
+
 int App::HandleKeyAction(QObject* receiver, QKeyEvent* event) {
   const uint32_t virtualKey = VirtualKeyFromEvent(*event);
   if (!event->isAutoRepeat() || event->type() == QEvent::KeyPress) {
@@ -55,6 +73,10 @@ int App::HandleKeyAction(QObject* receiver, QKeyEvent* event) {
   }
   const KeyMap* map = TheKeyMap();
   if (!map || destroying) return 0;
+  if (IsExitInFileTasksProgress(*map, receiver, event, virtualKey)) {
+    OnCommand(cmd::kExit);
+    return 1;
+  }
   const KeyDispatch dispatch =
       DispatchKeyMessage(*map, MessageOf(event, virtualKey), modifiers.State(),
                          CaptureService::Instance().AnyHeld(), TargetOf(receiver), dispatchedPresses);

@@ -85,6 +85,10 @@ struct App {
   // consumed, 0 when it goes on to the widgets. receiver is the widget the
   // event is headed for.
   int HandleKeyAction(QObject* receiver, QKeyEvent* event);
+  // Whether the event is the exit key pressed in the file tasks' progress
+  // window.
+  bool IsExitInFileTasksProgress(const ui::KeyMap& map, QObject* receiver, QKeyEvent* event,
+                                 uint32_t virtualKey);
   // Whether HandleKeyAction would consume this key press (nothing runs).
   bool WouldConsumeKey(QObject* receiver, QKeyEvent* event);
   // Runs a binding's press or release.

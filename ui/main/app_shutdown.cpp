@@ -37,6 +37,10 @@ void DestroyOutsideModalLoops(App& app) {
 
 void App::RequestDestroyMainWindow() {
   if (!mainWindow || destroying) return;
+  // The end is decided: a running file task ends now, with its rows read so
+  // far in the playlist. Its progress window is modal and would hold the
+  // destruction until the task had run to its end.
+  if (fileTasks) fileTasks->FinishForExit();
   QMetaObject::invokeMethod(
       mainWindow, [this] { DestroyOutsideModalLoops(*this); }, Qt::QueuedConnection);
 }
@@ -95,6 +99,10 @@ void App::DestroyMainWindowNow() {
   for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) delete child;
   }
+  // Once more for the ends that come without that request (the display
+  // went, the loop ended): the rows a running task has read so far reach
+  // the playlist, which saves them below.
+  if (fileTasks) fileTasks->FinishForExit();
 
   // 1. The timers.
   timers.KillAll();

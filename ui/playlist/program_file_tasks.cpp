@@ -64,6 +64,16 @@ void ProgramFileTasks::Start(QWidget* owner) {
 
 bool ProgramFileTasks::IsBusy() { return tasks_->IsBusy(); }
 
+void ProgramFileTasks::FinishForExit() {
+  // The task stops after the file in progress; its last rows still reach the
+  // panel here, which is what the panel then saves. A file that does not
+  // come back from its read (a lost network share) holds the exit no longer
+  // than the limit: the rows it would have added are left out.
+  constexpr auto kExitWait = std::chrono::milliseconds(2000);
+  tasks_->RequestStop();
+  caller_.ServeCallsUntil([this] { return tasks_->HasEnded(); }, kExitWait);
+}
+
 void ProgramFileTasks::RequestFileTask(ui::FileTaskKind kind, std::vector<std::string> paths) {
   ::playlist::FileTaskKind task = ::playlist::FileTaskKind::kOpenFolder;
   switch (kind) {

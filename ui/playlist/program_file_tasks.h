@@ -26,6 +26,7 @@ class ProgramFileTasks : public ui::FileTasksInterface {
   void Start(QWidget* owner) override;
   bool IsBusy() override;
   void RequestFileTask(ui::FileTaskKind kind, std::vector<std::string> paths) override;
+  void FinishForExit() override;
 
   ::playlist::FileTasks& Tasks() { return *tasks_; }
   UiThreadCaller& Caller() { return caller_; }

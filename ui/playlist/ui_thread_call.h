@@ -5,6 +5,7 @@
 // every call fails at once, and calls still waiting are released unrun. So a
 // worker that calls the UI can always be joined.
 #include <QObject>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -26,6 +27,14 @@ class UiThreadCaller : public QObject {
   // the caller's own thread it runs work directly.
   bool Call(const std::function<void()>& work);
 
+  // Runs the calls that wait for the caller right here, on the caller's own
+  // thread, until done() holds or the limit has passed; true once done()
+  // held. For an end that must let a worker finish its calls without running
+  // the rest of the event loop (timers, input, the windows' own events).
+  // False at once while a call is running (it runs further down this
+  // thread's stack and cannot end meanwhile).
+  bool ServeCallsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
   // From now on every call fails; calls waiting are released unrun. Only on
   // the caller's own thread, so no work is running meanwhile.
   void Close();
@@ -33,7 +42,11 @@ class UiThreadCaller : public QObject {
 
  private:
   struct PendingCall;
+  // Runs one queued call; the lock is held on entry and on return.
+  void RunQueued(const std::shared_ptr<PendingCall>& call, std::unique_lock<std::mutex>& hold);
+
   mutable std::mutex lock_;
+  std::condition_variable queued_;
   bool closed_ = false;
   std::vector<std::shared_ptr<PendingCall>> waiting_;
 };

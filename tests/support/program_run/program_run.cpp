@@ -119,15 +119,18 @@ int ProgramRun::Wait() {
   return code;
 }
 
+std::optional<int> ProgramRun::EndedWithin(std::chrono::milliseconds limit) {
+  std::optional<int> code = ExitCodeWithin(pid_, limit);
+  if (code) pid_ = -1;
+  return code;
+}
+
 int ProgramRun::PressUntilEnded(const std::string& display, const std::string& keys) {
   const auto deadline = Clock::now() + kWindowWait;
   while (Clock::now() < deadline) {
     std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$", deadline - Clock::now());
     if (window && Xdotool(display, {"windowfocus", "--sync", *window})) Xdotool(display, {"key", keys});
-    if (std::optional<int> code = ExitCodeWithin(pid_, std::chrono::seconds(3))) {
-      pid_ = -1;
-      return *code;
-    }
+    if (std::optional<int> code = EndedWithin(std::chrono::seconds(3))) return *code;
   }
   return Wait();
 }

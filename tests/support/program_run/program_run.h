@@ -4,6 +4,8 @@
 // the test's (support/x_session.h).
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ class ProgramRun {
   void Signal(int signal);
   // The exit code, or -1 when the run did not end in time (it is killed).
   int Wait();
+  // The exit code once the run has ended within the time, else nothing (it
+  // goes on).
+  std::optional<int> EndedWithin(std::chrono::milliseconds limit);
   // Presses keys in the main window until the program ends; its exit code,
   // or -1.
   int PressUntilEnded(const std::string& display, const std::string& keys);

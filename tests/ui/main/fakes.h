@@ -143,6 +143,7 @@ class FakeFileTasks : public ui::FileTasksInterface {
   void Start(QWidget* owner) override { log_.push_back(owner ? "FileTasks Start" : "FileTasks Start null"); }
   bool IsBusy() override { return busy; }
   void RequestFileTask(ui::FileTaskKind kind, std::vector<std::string> paths) override;
+  void FinishForExit() override { log_.push_back("FileTasks FinishForExit"); }
   bool busy = false;
 
  private:

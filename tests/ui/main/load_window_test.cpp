@@ -82,7 +82,9 @@ TEST_F(LoadWindowTest, QuittingWithTheWindowUpClosesItFirst) {
   log_.clear();
   Stop();
   EXPECT_EQ(ui::LoadWindowHandle(), nullptr);
-  EXPECT_EQ(log_.front(), "AbortLoadJobForExit");
+  ASSERT_GE(log_.size(), 2u);
+  EXPECT_EQ(log_[0], "FileTasks FinishForExit");
+  EXPECT_EQ(log_[1], "AbortLoadJobForExit");
 }
 
 }  // namespace

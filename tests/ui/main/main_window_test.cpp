@@ -143,9 +143,12 @@ TEST_F(MainWindowTest, InitialisesAndTearsDownInOrder) {
   EXPECT_TRUE(RunEventsUntil([this] { return app_->mainWindow == nullptr; }));
   EXPECT_EQ(ui::TheKeyMap(), nullptr);
   EXPECT_EQ(ui::TheThemeArchive(), nullptr);
+  // The exit ends a running file task at once; the destruction asks again
+  // for the ends that come without the request.
   const std::vector<std::string> shutdown = {
-      "about destroyed", "AbortLoadJobForExit", "StopAndEjectPlayingDecks", "StopAudioSystem",
-      "DestroyPlayer",   "playlist destroyed",  "decks view destroyed"};
+      "FileTasks FinishForExit", "about destroyed",          "FileTasks FinishForExit",
+      "AbortLoadJobForExit",     "StopAndEjectPlayingDecks", "StopAudioSystem",
+      "DestroyPlayer",           "playlist destroyed",       "decks view destroyed"};
   EXPECT_EQ(log_, shutdown);
   Stop();
   EXPECT_EQ(log_.back(), "FileTasks destroyed");

@@ -264,16 +264,7 @@ TEST_F(PlaylistFileTasks, AFirstFileThatIsNoPlaylistKeepsTheList) {
 
 // --- The program's file tasks, with the panel and the UI thread ---------------
 
-class RecordingMessages : public platform::MessageSink {
- public:
-  platform::MessageAnswer Show(const platform::MessageRequest& request) override {
-    std::lock_guard<std::mutex> hold(lock);
-    shown.push_back(request.caption + ": " + request.text);
-    return platform::MessageAnswer::Ok;
-  }
-  std::mutex lock;
-  Names shown;
-};
+using pltest::RecordingMessages;
 
 class PlaylistProgramFileTasks : public pltest::PanelTest {};
 
@@ -311,6 +302,40 @@ TEST_F(PlaylistProgramFileTasks, SortingWhileRowsArriveKeepsEveryRowWhole) {
     ASSERT_EQ(rows.Cell(row, kColumnComment), "comment of " + path) << row;
   }
   EXPECT_TRUE(pltest::Numbered(rows));
+}
+
+// The program's end during a long add: the task stops after the file in
+// progress, the rows read so far reach the panel (without the rest of the
+// event loop running), and the thread has ended, all before the panel goes.
+TEST_F(PlaylistProgramFileTasks, FinishingForExitKeepsTheRowsReadSoFarAndEndsTheThread) {
+  const std::string folder = dir_.File("many");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  constexpr int kFiles = 400;
+  for (int i = 0; i < kFiles; ++i)
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/" + std::to_string(1000 + i) + ".flac", ""));
+  auto& panel = MakePanel();
+  std::atomic<int> read{0};
+  ui::playlist::ProgramFileTasks tasks([&](const std::string& path) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++read;
+    return std::optional<RowCells>(CellsOf(path));
+  });
+  tasks.Start(parent_.get());
+  tasks.RequestFileTask(ui::FileTaskKind::AddFolder, {folder});
+  // Past the first hand-over, so that both handed and unhanded rows exist.
+  ASSERT_TRUE(pltest::RunUntil([&] { return panel.Rows().RowCount() > 0 && read.load() > 20; }));
+
+  tasks.FinishForExit();
+  EXPECT_TRUE(tasks.Tasks().HasEnded());
+  const int rows = panel.Rows().RowCount();
+  EXPECT_EQ(rows, read.load()) << "every row read is in the panel";
+  EXPECT_LT(rows, kFiles);
+  for (int row = 0; row < rows; ++row)
+    ASSERT_EQ(panel.Rows().Cell(row, kColumnTitle), std::to_string(1000 + row) + ".flac") << row;
+  // Nothing is left for the event loop, and no later request runs.
+  tasks.RequestFileTask(ui::FileTaskKind::AddFolder, {folder});
+  pltest::RunUntil([] { return false; }, 200);
+  EXPECT_EQ(panel.Rows().RowCount(), rows);
 }
 
 TEST_F(PlaylistProgramFileTasks, AFailedLoadIsShownOnTheUiThreadAndTheThreadJoinsWhenTheUiIsGone) {

@@ -1,0 +1,152 @@
+// What the end of a run saves, on the real program with its plug-ins, as a
+// child process under an X server of the test's own: an automatic playlist
+// that cannot be saved is named in a box at quit (and a signal never waits on
+// that box), and a quit during a long folder add ends the add at once and
+// keeps the rows read so far.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/media_fixtures.h"
+#include "support/program_run/program_run.h"
+#include "support/temp_dir.h"
+#include "support/x_session.h"
+
+namespace {
+
+using testsupport::AlsaNullConfig;
+using testsupport::kSeedTrack;
+using testsupport::OpenFromMainWindow;
+using testsupport::PressIn;
+using testsupport::ProgramRun;
+using testsupport::WaitForWindow;
+using testsupport::XServer;
+
+constexpr char kBoxTitle[] = "^Bransomelle error$";
+
+// --- An automatic playlist that cannot be saved ---------------------------------
+
+enum class End { kExitKey, kSignal, kSignalAtTheBox };
+
+struct UnsavableCase {
+  const char* name;
+  End end;
+};
+
+const UnsavableCase kUnsavableCases[] = {
+    {"ExitKeyShowsTheBoxUntilAnswered", End::kExitKey},
+    {"SignalShowsNoBox", End::kSignal},
+    {"SignalWhileTheBoxShowsClosesIt", End::kSignalAtTheBox},
+};
+
+void PrintTo(const UnsavableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnsavableAutomaticPlaylist : public ::testing::TestWithParam<UnsavableCase> {};
+
+// A folder in place of bransomelle.epl fails the save for root too.
+TEST_P(UnsavableAutomaticPlaylist, IsNamedAtQuitWithoutHoldingASignal) {
+  const UnsavableCase& c = GetParam();
+  XServer x;
+  if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  ProgramRun run;
+  const std::string playlist = run.SettingsFile("bransomelle.epl");
+  ASSERT_EQ(::unlink(playlist.c_str()), 0);
+  ASSERT_EQ(::mkdir(playlist.c_str(), 0755), 0);
+  run.Start(x.display(), AlsaNullConfig());
+  std::optional<std::string> mainWindow = WaitForWindow(x.display(), "^Bransomelle$");
+  ASSERT_TRUE(mainWindow) << run.Stderr();
+
+  if (c.end == End::kSignal) {
+    run.Signal(SIGTERM);
+  } else {
+    ASSERT_TRUE(PressIn(x.display(), *mainWindow, "ctrl+q"));
+    std::optional<std::string> box = WaitForWindow(x.display(), kBoxTitle);
+    ASSERT_TRUE(box) << run.Stderr();
+    EXPECT_FALSE(run.EndedWithin(std::chrono::milliseconds(500))) << "the box waits for its answer";
+    if (c.end == End::kSignalAtTheBox) {
+      run.Signal(SIGTERM);
+    } else {
+      ASSERT_TRUE(PressIn(x.display(), *box, "Return"));
+    }
+  }
+  EXPECT_EQ(run.Wait(), 0) << run.Stderr();
+  const std::string told = "Bransomelle was unable to save:\n" + playlist + "\n\nIs a directory";
+  EXPECT_EQ(run.Stderr().find(told) != std::string::npos, c.end == End::kSignal) << run.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnsavableAutomaticPlaylist, ::testing::ValuesIn(kUnsavableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Quit while a long folder add runs ------------------------------------------
+
+constexpr int kFolderFiles = 20000;
+
+std::string TrackName(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "t%05d.flac", number);
+  return name;
+}
+
+// Whether the process has a file of the folder open: the add has begun
+// reading tags, past the scan (a cancelled scan adds nothing).
+bool ReadsFrom(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const std::string& fd : testsupport::SortedNamesIn(fds)) {
+    char target[4096];
+    const ssize_t length = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, static_cast<size_t>(length)).rfind(folder + "/", 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Ctrl+Q in the progress window ends the program long before the add would
+// have ended; the automatic playlist holds the seed and then the folder's
+// first files in their order, as far as the add had come.
+TEST(QuitDuringAFolderAdd, EndsTheAddAndKeepsTheRowsReadSoFar) {
+  XServer x;
+  if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  ProgramRun run;
+  const std::string folder = run.dir().File("music");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  testsupport::MediaSpec spec;
+  spec.seconds = 0.1;
+  std::string error;
+  ASSERT_TRUE(testsupport::WriteMediaFile(run.dir().File("one.flac"), spec, &error)) << error;
+  for (int number = 0; number < kFolderFiles; ++number)
+    ASSERT_EQ(::link(run.dir().File("one.flac").c_str(), (folder + "/" + TrackName(number)).c_str()), 0);
+
+  run.Start(x.display(), AlsaNullConfig());
+  ASSERT_TRUE(OpenFromMainWindow(x.display(), "ctrl+shift+f", "^Add folder$")) << run.Stderr();
+  std::optional<std::string> chooser = WaitForWindow(x.display(), "^Add folder$");
+  ASSERT_TRUE(chooser);
+  ASSERT_TRUE(testsupport::TypeIn(x.display(), *chooser, folder));
+  ASSERT_TRUE(PressIn(x.display(), *chooser, "Return"));
+  std::optional<std::string> progress = WaitForWindow(x.display(), "^File progress$");
+  ASSERT_TRUE(progress) << run.Stderr();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ReadsFrom(run.pid(), folder) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  ASSERT_TRUE(PressIn(x.display(), *progress, "ctrl+q"));
+  EXPECT_EQ(run.Wait(), 0) << run.Stderr();
+
+  const std::vector<std::string> tracks = run.PlaylistTracks();
+  ASSERT_GE(tracks.size(), 2u) << "the rows read before the quit are kept";
+  EXPECT_LT(tracks.size(), static_cast<size_t>(kFolderFiles + 1)) << "the add was cut short";
+  EXPECT_EQ(tracks.front(), kSeedTrack);
+  for (size_t row = 1; row < tracks.size(); ++row) {
+    ASSERT_EQ(tracks[row], folder + "/" + TrackName(static_cast<int>(row - 1))) << row;
+  }
+}
+
+}  // namespace
