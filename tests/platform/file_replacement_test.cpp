@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,8 @@ const LinkCase kLinkCases[] = {
      "synced/list.bpl"},
     {"DanglingLinkGetsItsTargetMade", {{"settings/list.bpl", "../synced/new.bpl"}}, "synced/new.bpl"},
 };
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
 
 class FileReplacementOverLinks : public ::testing::TestWithParam<LinkCase> {};
 
