@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pluginhost/plugin_host.h"
+#include "support/child_process.h"
 #include "support/media_fixtures.h"
 
 extern "C" {
@@ -81,20 +82,6 @@ double DecodeWithPlugin(const std::string& path, long* frames) {
   return Elapsed(start);
 }
 
-std::string FindInPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start) + "/" + program;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 // Seconds for the ffmpeg command to do the same work; negative on failure.
 double DecodeWithCommand(const std::string& ffmpeg, const std::string& path) {
   std::vector<std::string> args = {ffmpeg, "-v",    "error", "-nostdin", "-i", path,
@@ -140,7 +127,7 @@ int main() {
     return 1;
   }
 
-  const std::string ffmpeg = FindInPath("ffmpeg");
+  const std::string ffmpeg = testsupport::FindInPath("ffmpeg");
   int status = 0;
   for (const Input& input : inputs) {
     long frames = 0;

@@ -37,6 +37,7 @@
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
 #include "preparation_stages.h"
+#include "support/child_process.h"
 #include "support/media_fixtures.h"
 
 extern char** environ;
@@ -88,20 +89,6 @@ std::string LoadAverage() {
   std::string one, five, fifteen;
   in >> one >> five >> fifteen;
   return one + " " + five + " " + fifteen;
-}
-
-std::string FindInPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
 }
 
 // Runs the command with an argument vector (no shell); its wall and
@@ -226,7 +213,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the decoder plug-in is not built\n");
     return 1;
   }
-  const std::string ffmpeg = FindInPath("ffmpeg");
+  const std::string ffmpeg = testsupport::FindInPath("ffmpeg");
   if (ffmpeg.empty()) {
     std::fprintf(stderr, "ffmpeg is not installed: nothing to compare with\n");
     return 1;

@@ -22,7 +22,7 @@ std::string FindInPath(const std::string& name) {
     size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
     const std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
   return "";
