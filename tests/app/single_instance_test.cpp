@@ -127,7 +127,9 @@ TEST(SingleInstanceProgram, SecondStartWithAnotherTmpdirRaisesTheFirstAndEnds) {
 
   for (const char* later : {"second", "third"}) {
     const pid_t pid = program.Start(later);
-    EXPECT_EQ(Program::Wait(pid, std::chrono::seconds(60)), 0) << later;
+    const int laterExit = Program::Wait(pid, std::chrono::seconds(60));
+    EXPECT_EQ(laterExit, 0) << later;
+    if (laterExit == -1) Program::End(pid);
     EXPECT_EQ(Program::Wait(first, std::chrono::milliseconds(0)), -1) << "the first instance still runs";
     EXPECT_TRUE(program.SocketThere()) << "a live instance's socket stays";
   }
@@ -141,7 +143,9 @@ TEST(SingleInstanceProgram, SecondStartWithAnotherTmpdirRaisesTheFirstAndEnds) {
   EXPECT_TRUE(program.WaitUntilSocketAnswers());
   EXPECT_EQ(Program::Wait(next, std::chrono::milliseconds(0)), -1) << "a stale socket must not stop a start";
   const pid_t after = program.Start("after");
-  EXPECT_EQ(Program::Wait(after, std::chrono::seconds(60)), 0);
+  const int afterExit = Program::Wait(after, std::chrono::seconds(60));
+  EXPECT_EQ(afterExit, 0);
+  if (afterExit == -1) Program::End(after);
   Program::End(next);
 }
 
