@@ -1,8 +1,7 @@
 #include "playlist/playlist_file.h"
 
-#include <cstring>
-
 #include "platform/file_replacement.h"
+#include "platform/message_service.h"
 #include "playlist/playlist_text.h"
 
 namespace playlist {
@@ -25,9 +24,7 @@ class ReplacementOutput final : public TextFileOutput {
 bool Failed(const platform::FileReplacement& file, std::string* failureReason) {
   if (failureReason) {
     const int error = file.ErrorNumber();
-    char text[256];
-    // strerror_r: other threads may be describing errors of their own.
-    *failureReason = error ? strerror_r(error, text, sizeof text) : "The file could not be written.";
+    *failureReason = error ? platform::ErrorText(error) : "The file could not be written.";
   }
   return false;
 }
