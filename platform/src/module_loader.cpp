@@ -34,4 +34,12 @@ void FreeModule(void* module) {
   if (module) ::dlclose(module);
 }
 
+bool KeepModuleLoadedToTheEnd(const void* address) {
+  Dl_info info;
+  if (!::dladdr(address, &info) || !info.dli_fname) return false;
+  // RTLD_NODELETE on a module already loaded marks it for good; the
+  // reference this takes is never given back either.
+  return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 }  // namespace platform

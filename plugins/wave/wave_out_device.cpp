@@ -6,6 +6,7 @@
 #include <new>
 
 #include "wave/alsa_host_api.h"
+#include "wave/portaudio_access.h"
 
 void WaveOutDevice::Enumerate() {
   inputs_.clear();
@@ -13,6 +14,11 @@ void WaveOutDevice::Enumerate() {
   defaultInput_ = -1;
   defaultOutput_ = -1;
   hostApiType_ = paALSA;
+  if (!WaitForBackgroundCloses(kBackgroundCloseWaitLimit)) {
+    lastError_ = paTimedOut;
+    return;
+  }
+  std::lock_guard<std::mutex> hold(PortAudioLock());
   lastError_ = Pa_Initialize();
   // A failed initialisation holds no reference, so there is none to release.
   if (lastError_ != paNoError) return;

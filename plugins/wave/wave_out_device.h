@@ -16,7 +16,9 @@ struct AudioDeviceName {
 class WaveOutDevice final : public AudioDevice {
  public:
   // Rebuilds both lists and both defaults. Takes and releases a library
-  // reference of its own, so a stream that is open meanwhile keeps playing.
+  // reference of its own, so a stream that is open meanwhile keeps playing;
+  // lists nothing (paTimedOut) while a stream that stopped by itself is still
+  // closing on a device that does not answer.
   void Enumerate() override;
   int GetDefaultInputDevice() override { return defaultInput_; }
   int GetDefaultOutputDevice() override { return defaultOutput_; }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "wave/alsa_host_api.h"
+#include "wave/portaudio_access.h"
 #include "wave/wave_module.h"
 #include "wave/wave_out_open.h"
 #include "wave/wave_settings.h"
@@ -43,6 +44,10 @@ WaveOutStreamer::~WaveOutStreamer() {
 }
 
 bool WaveOutStreamer::Open() {
+  // The stream of an earlier run that stopped by itself may still be closing
+  // on a server that does not answer; opening now would queue behind it.
+  if (!WaitForBackgroundCloses(kBackgroundCloseWaitLimit)) return FailOpen(paTimedOut);
+  std::lock_guard<std::mutex> hold(PortAudioLock());
   lastError_ = Pa_Initialize();
   if (lastError_ != paNoError) return false;
   holdsLibrary_ = true;
@@ -97,21 +102,26 @@ bool WaveOutStreamer::FailOpen(int error) {
 }
 
 void WaveOutStreamer::Close() {
-  lastError_ = Pa_CloseStream(stream_);
-  stream_ = nullptr;
-  // A closed stream calls nobody any more.
-  running_ = false;
-  render_.renderCallback.store(nullptr, std::memory_order_release);
-  if (holdsLibrary_) {
-    lastError_ = Pa_Terminate();
+  // A stream that stopped by itself was handed over with its library
+  // reference, and may still be closing under the lock on a server that does
+  // not answer: there is nothing left to wait for.
+  if (stream_ || holdsLibrary_) {
+    std::lock_guard<std::mutex> hold(PortAudioLock());
+    if (stream_) lastError_ = Pa_CloseStream(stream_);
+    stream_ = nullptr;
+    lastError_ = holdsLibrary_ ? Pa_Terminate() : paNotInitialized;
     holdsLibrary_ = false;
   } else {
     lastError_ = paNotInitialized;
   }
+  // A closed stream calls nobody any more.
+  running_ = false;
+  render_.renderCallback.store(nullptr, std::memory_order_release);
   settings_.reset();
 }
 
 int WaveOutStreamer::Start(RenderCallback callback) {
+  std::lock_guard<std::mutex> hold(PortAudioLock());
   lastError_ = Pa_StartStream(stream_);
   if (lastError_ == paNoError) {
     render_.renderCallback.store(callback, std::memory_order_release);
@@ -125,10 +135,13 @@ int WaveOutStreamer::Start(RenderCallback callback) {
 void WaveOutStreamer::Stop() {
   // Pa_StopStream waits for the queued periods to play; on a device that no
   // longer takes any it waits for the library's own time-outs, many seconds.
-  // Such a stream has nothing left to play and is aborted instead.
+  // Such a stream has nothing left to play and is given up instead.
   if (running_ && !PeriodArrivesWithin(AtLeast(kPeriodWaitLimit, 2 * outputLatencySeconds_))) {
-    lastError_ = Pa_AbortStream(stream_);
-  } else {
+    lastError_ = AbandonStream();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(PortAudioLock());
     lastError_ = Pa_StopStream(stream_);
   }
   if (lastError_ == paNoError) {
@@ -138,7 +151,10 @@ void WaveOutStreamer::Stop() {
 }
 
 bool WaveOutStreamer::IsRunning() {
-  if (running_ && HasStalled()) AbandonStalledStream();
+  if (running_ && HasStalled()) {
+    AbandonStream();
+    lastError_ = paTimedOut;
+  }
   return running_;
 }
 
@@ -163,11 +179,21 @@ bool WaveOutStreamer::PeriodArrivesWithin(std::chrono::steady_clock::duration li
   return true;
 }
 
-void WaveOutStreamer::AbandonStalledStream() {
+int WaveOutStreamer::AbandonStream() {
   // Aborting ends the library's thread, which would otherwise go on waiting
-  // for the device; the stream stays open until Close.
-  Pa_AbortStream(stream_);
-  lastError_ = paTimedOut;
+  // for the device, and takes no answer from the device. Closing does: behind
+  // ALSA's jack plugin it waits for the JACK server, which has stalled or
+  // gone. Until the close, that plugin goes on sending its last period to the
+  // server, so the close cannot wait for the host's Close either.
+  int error;
+  {
+    std::lock_guard<std::mutex> hold(PortAudioLock());
+    error = Pa_AbortStream(stream_);
+  }
+  CloseAbortedStreamInBackground(stream_, holdsLibrary_);
+  stream_ = nullptr;
+  holdsLibrary_ = false;
   render_.renderCallback.store(nullptr, std::memory_order_release);
   running_ = false;
+  return error;
 }

@@ -29,19 +29,22 @@ class WaveOutStreamer final : public AudioStreamer {
   // LastError telling why.
   bool Open() override;
   // Closes the stream, releases the library reference Open took and drops
-  // the settings object.
+  // the settings object. A stream that stopped by itself is already on its
+  // way out (see IsRunning) and is not waited for.
   void Close() override;
   // Starts the stream; afterwards each period calls callback. Returns the
   // PortAudio error code (0 when started).
   int Start(RenderCallback callback) override;
   // Stops the stream, letting the queued periods play out (a stream whose
-  // device takes no more periods is aborted); once it returns the callback
-  // is never called again.
+  // device takes no more periods is aborted and closed at once, as IsRunning
+  // does); once it returns the callback is never called again.
   void Stop() override;
   // Between a successful Start and Stop, unless the stream has stopped by
   // itself: a device that has taken no period for over a second (a sound
-  // server that went away) is given up, the stream aborted, LastError
-  // paTimedOut and the answer false from then on.
+  // server that went away or stalls) is given up, the stream aborted and
+  // closed on a thread of its own (the device then carries nothing, without
+  // waiting for a server that may never answer), LastError paTimedOut and
+  // the answer false from then on.
   bool IsRunning() override;
   // 44100 until Open, then the rate Open read, whether the stream opened or
   // not; never 0. Any thread.
@@ -60,7 +63,9 @@ class WaveOutStreamer final : public AudioStreamer {
   bool FailOpen(int error);
   bool HasStalled();
   bool PeriodArrivesWithin(std::chrono::steady_clock::duration limit);
-  void AbandonStalledStream();
+  // Aborts the stream and hands it, with this object's library reference,
+  // to a close of its own; the abort's error.
+  int AbandonStream();
 
   std::unique_ptr<IniFile> settings_;
   int lastError_ = 0;

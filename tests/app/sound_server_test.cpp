@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -107,6 +108,28 @@ class SoundServerRun {
     });
   }
 
+  // The preferences' stop and start of the audio system; true once the
+  // program's ports are back.
+  bool RestartThroughPreferences() {
+    if (!PressInMainWindow(x.display(), "ctrl+p")) return false;
+    // The decks were stopped when the output stopped, so nothing asks to
+    // stop playback; a deck played again meanwhile would be answered Yes.
+    if (const auto question = WaitForWindow(x.display(), "^Preferences$", 2s))
+      Xdotool(x.display(), {"key", "--window", *question, "y"});
+    const std::optional<std::string> preferences = WaitForWindow(x.display(), "^Bransomelle preferences$");
+    if (!preferences) return false;
+    Xdotool(x.display(), {"windowfocus", "--sync", *preferences});
+    Xdotool(x.display(), {"key", "--window", *preferences, "Escape"});
+    return Within(10s, [&] { return jack.PortsOf(kProgramClient).size() == 2; });
+  }
+
+  // The preferences ejected both decks (and their files went): the selected
+  // row is loaded into deck A with loadKeys and played again; true once it is
+  // heard.
+  bool IsHeardAgain(const std::string& loadKeys) {
+    return LoadUntilPrepared(loadKeys, 1) && PressInMainWindow(x.display(), "d") && Heard();
+  }
+
   bool Heard() {
     return Within(10s, [&] {
       const std::vector<std::string> ports = jack.PortsOf(kProgramClient);
@@ -175,27 +198,8 @@ TEST_P(ServerDiesWhilePlaying, TellsTheUserAndEndsLikeANormalQuit) {
       break;
     case End::kPreferencesRestart:
       ASSERT_EQ(s.jack.Start(), "");
-      ASSERT_TRUE(PressInMainWindow(s.x.display(), "ctrl+p"));
-      // The decks were stopped when the output stopped, so nothing asks to
-      // stop playback; a deck played again meanwhile would be answered Yes.
-      if (const auto question = WaitForWindow(s.x.display(), "^Preferences$", 2s))
-        Xdotool(s.x.display(), {"key", "--window", *question, "y"});
-      {
-        const std::optional<std::string> preferences =
-            WaitForWindow(s.x.display(), "^Bransomelle preferences$");
-        ASSERT_TRUE(preferences) << s.run.Stderr();
-        Xdotool(s.x.display(), {"windowfocus", "--sync", *preferences});
-        Xdotool(s.x.display(), {"key", "--window", *preferences, "Escape"});
-      }
-      EXPECT_TRUE(Within(10s, [&] { return s.jack.PortsOf(kProgramClient).size() == 2; }))
-          << "the output did not come back\n"
-          << s.run.Stderr();
-      // The preferences ejected both decks (and their files went): the row
-      // left is loaded and played again, and heard.
-      EXPECT_TRUE(s.LoadUntilPrepared("ctrl+a shift+Left", 1) && PressInMainWindow(s.x.display(), "d") &&
-                  s.Heard())
-          << "no sound after the restart\n"
-          << s.run.Stderr();
+      ASSERT_TRUE(s.RestartThroughPreferences()) << s.run.Stderr();
+      EXPECT_TRUE(s.IsHeardAgain("ctrl+a shift+Left")) << "no sound after the restart\n" << s.run.Stderr();
       EXPECT_FALSE(WaitForWindow(s.x.display(), "^Bransomelle error$", 0s));
       EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
       break;
@@ -212,6 +216,75 @@ INSTANTIATE_TEST_SUITE_P(EveryDeathAndEnd, ServerDiesWhilePlaying,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// --- The server stalls and comes back --------------------------------------------
+
+struct Stall {
+  std::chrono::milliseconds time;
+  const char* name;
+};
+
+const Stall kStalls[] = {{500ms, "HalfASecond"}, {3000ms, "ThreeSeconds"}};
+
+void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.name; }
+
+class ServerStalls : public ::testing::TestWithParam<Stall> {};
+
+constexpr int kServerPeriodFrames = 256;
+
+// A stall shorter than the plug-in's second goes by unnoticed: the decks play
+// on and are heard clean. A longer one stops the output, and from then on the
+// program sends nothing, least of all its last period over and over, until
+// the preferences' restart brings the sound back.
+TEST_P(ServerStalls, LeaveNoRepeatedPeriodBehind) {
+  const Stall& stall = GetParam();
+  const bool outputStops = stall.time > 1s;
+  SoundServerRun s(kServerPeriodFrames);
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.PlayBothDecks()) << s.run.Stderr();
+
+  s.jack.Stall(stall.time);
+  const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
+  ASSERT_EQ(box.has_value(), outputStops) << s.run.Stderr();
+  if (box) Xdotool(s.x.display(), {"key", "--window", *box, "Return"});
+
+  // Two seconds of what the program's ports carry now; one sample in ten of
+  // a repeated block would be heard as a buzz.
+  constexpr int kBuzzFrames = 4800;
+  const std::vector<std::string> ports = s.jack.PortsOf(kProgramClient);
+  const std::vector<int16_t> heard = ports.empty() ? std::vector<int16_t>{} : s.jack.Record(ports, 2.0);
+  EXPECT_FALSE(testsupport::HoldsARepeatedBlock(heard, 2, kServerPeriodFrames, kBuzzFrames))
+      << "the last period plays on after the stall";
+  if (outputStops) {
+    EXPECT_TRUE(Within(5s, [&] { return s.jack.PortsOf(kProgramClient).empty(); }))
+        << "the stopped output still holds its JACK client";
+    ASSERT_TRUE(s.RestartThroughPreferences()) << s.run.Stderr();
+    EXPECT_TRUE(s.IsHeardAgain("shift+Left")) << "no sound after the restart\n" << s.run.Stderr();
+  } else {
+    EXPECT_GT(testsupport::PeakOf(heard), kAudiblePeak) << "the decks stopped after a short stall";
+  }
+  EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
+  EXPECT_TRUE(s.run.CacheFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, ServerStalls, ::testing::ValuesIn(kStalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server that stalls and has not come back by the quit holds nothing: the
+// program ends as it always does, without waiting for the server to answer.
+TEST(ServerStallsUntilTheQuit, TheQuitDoesNotWaitForIt) {
+  SoundServerRun s(kServerPeriodFrames);
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.PlayBothDecks()) << s.run.Stderr();
+  s.jack.Pause();
+  const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
+  ASSERT_TRUE(box) << s.run.Stderr();
+  Xdotool(s.x.display(), {"key", "--window", *box, "Return"});
+  EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
+  EXPECT_EQ(s.run.PlaylistTracks(), s.tracks);
+  EXPECT_EQ(s.run.GeometryKeysWritten(), 5);
+  EXPECT_TRUE(s.run.CacheFiles().empty());
+}
 
 // --- Small server periods --------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "pluginhost/plugin_loader.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
+#include "platform/module_loader.h"
 #include "pluginhost/file_tagger.h"
 #include "pluginhost/lookups.h"
 #include "pluginhost/program_state.h"
@@ -155,6 +157,23 @@ TEST_F(PluginLoader, GetIniFileIsTheSettingsObjectItself) {
   pluginhost::LoadPluginsFrom(dir_.path());
   EXPECT_EQ(pluginhost::GetFunc("GetIniFile"), &settings);
   program::SetSettings(nullptr);
+}
+
+// A plug-in whose thread may outlive the host's free of its module keeps its
+// code mapped to the end; a module not kept goes with its free.
+TEST_F(PluginLoader, AModuleKeptToTheEndOutlivesItsFree) {
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "not kept");
+    const std::string path = dir_.File(kept ? "kept.so" : "freed.so");
+    CopyFixture(1, path);
+    void* module = platform::LoadModule(path);
+    ASSERT_TRUE(module);
+    void* entry = platform::FindModuleExport(module, "bransomelle_plugin_entry");
+    ASSERT_TRUE(entry);
+    if (kept) EXPECT_TRUE(platform::KeepModuleLoadedToTheEnd(entry));
+    platform::FreeModule(module);
+    EXPECT_EQ(::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr, kept);
+  }
 }
 
 }  // namespace

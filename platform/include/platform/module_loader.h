@@ -10,5 +10,9 @@ void* LoadModule(const std::string& path, std::string* error = nullptr);
 // library it depends on), or null.
 void* FindModuleExport(void* module, const char* name);
 void FreeModule(void* module);
+// Keeps the module that holds address mapped until the process ends, whoever
+// frees it meanwhile: for a module whose thread may still be running its
+// code when the host lets it go. False when no module holds address.
+bool KeepModuleLoadedToTheEnd(const void* address);
 
 }  // namespace platform

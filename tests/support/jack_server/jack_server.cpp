@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -29,8 +30,9 @@ std::string TempFolder() {
   return folder && *folder ? folder : "/tmp";
 }
 
-// The largest magnitude of the 16-bit PCM samples of a WAV file, or -1.
-double WavPeak(const std::string& bytes) {
+// The 16-bit PCM samples of a WAV file's data chunk.
+std::vector<int16_t> WavSamples(const std::string& bytes) {
+  std::vector<int16_t> samples;
   size_t at = 12;
   while (at + 8 <= bytes.size()) {
     const std::string id = bytes.substr(at, 4);
@@ -38,17 +40,16 @@ double WavPeak(const std::string& bytes) {
     std::memcpy(&size, bytes.data() + at + 4, 4);
     if (id == "data") {
       const size_t end = std::min(bytes.size(), at + 8 + size);
-      double peak = 0.0;
       for (size_t i = at + 8; i + 2 <= end; i += 2) {
         int16_t sample;
         std::memcpy(&sample, bytes.data() + i, 2);
-        peak = std::max(peak, std::abs(sample / 32768.0));
+        samples.push_back(sample);
       }
-      return end > at + 8 ? peak : -1.0;
+      return samples;
     }
     at += 8 + size + (size & 1);
   }
-  return -1.0;
+  return samples;
 }
 
 }  // namespace
@@ -103,6 +104,7 @@ std::string JackServer::Start() {
 
 void JackServer::Kill(int signal) {
   if (pid_ <= 0) return;
+  Resume();
   ::kill(pid_, signal);
   WaitForExit(pid_, std::chrono::seconds(10));
   pid_ = -1;
@@ -144,7 +146,25 @@ bool JackServer::HasClient(const std::string& clientName) const {
   return (status & JackNameNotUnique) != 0;
 }
 
-double JackServer::RecordPeak(const std::vector<std::string>& ports, double seconds) const {
+void JackServer::Pause() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGSTOP);
+  paused_ = true;
+}
+
+void JackServer::Resume() {
+  if (pid_ <= 0 || !paused_) return;
+  ::kill(pid_, SIGCONT);
+  paused_ = false;
+}
+
+void JackServer::Stall(std::chrono::milliseconds time) {
+  Pause();
+  std::this_thread::sleep_for(time);
+  Resume();
+}
+
+std::vector<int16_t> JackServer::Record(const std::vector<std::string>& ports, double seconds) const {
   ::unlink(recordingPath_.c_str());
   SpawnRequest request;
   request.argv = {FindInPath("jack_rec"), "-f", recordingPath_, "-d", std::to_string(seconds), "-b", "16"};
@@ -153,8 +173,36 @@ double JackServer::RecordPeak(const std::vector<std::string>& ports, double seco
   if (!OutputOf(std::move(request),
                 std::chrono::seconds(10) +
                     std::chrono::duration_cast<std::chrono::seconds>(std::chrono::duration<double>(seconds))))
-    return -1.0;
-  return WavPeak(ReadFileBytes(recordingPath_));
+    return {};
+  return WavSamples(ReadFileBytes(recordingPath_));
+}
+
+double JackServer::RecordPeak(const std::vector<std::string>& ports, double seconds) const {
+  return PeakOf(Record(ports, seconds));
+}
+
+double PeakOf(const std::vector<int16_t>& samples) {
+  if (samples.empty()) return -1.0;
+  double peak = 0.0;
+  for (const int16_t sample : samples) peak = std::max(peak, std::abs(sample / 32768.0));
+  return peak;
+}
+
+bool HoldsARepeatedBlock(const std::vector<int16_t>& samples, int channels, int periodFrames,
+                         int minimumFrames) {
+  const size_t lag = static_cast<size_t>(periodFrames) * channels;
+  size_t run = 0;
+  bool audible = false;
+  for (size_t i = 0; i + lag < samples.size(); ++i) {
+    if (samples[i] != samples[i + lag]) {
+      run = 0;
+      audible = false;
+      continue;
+    }
+    audible = audible || samples[i] != 0;
+    if (++run >= static_cast<size_t>(minimumFrames) * channels && audible) return true;
+  }
+  return false;
 }
 
 }  // namespace testsupport

@@ -4,7 +4,9 @@
 // recording of what a client plays.
 #include <sys/types.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,17 @@ class JackServer {
   std::vector<std::string> PortsOf(const std::string& clientPrefix) const;
   // Whether a client of exactly this name is registered (ports or not).
   bool HasClient(const std::string& clientName) const;
-  // Records the ports for about the time with jack_rec and gives the
-  // largest sample magnitude heard (0 .. 1), or -1 when nothing was recorded.
+  // Stops the server with SIGSTOP, and lets it go on with SIGCONT: a server
+  // that stalls and comes back. The destructor lets a stopped server go on.
+  void Pause();
+  void Resume();
+  // Pause, the time, Resume.
+  void Stall(std::chrono::milliseconds time);
+  // Records the ports for about the time with jack_rec: the 16-bit samples,
+  // interleaved in the order of the ports; empty when nothing was recorded.
+  std::vector<int16_t> Record(const std::vector<std::string>& ports, double seconds) const;
+  // The largest sample magnitude of such a recording (0 .. 1), or -1 when
+  // nothing was recorded.
   double RecordPeak(const std::vector<std::string>& ports, double seconds) const;
 
  private:
@@ -48,7 +59,17 @@ class JackServer {
   std::string recordingPath_;
   pid_t pid_ = -1;
   bool leftStaleEntry_ = false;
+  bool paused_ = false;
 };
+
+// The largest magnitude of the samples (0 .. 1), or -1 when there are none.
+double PeakOf(const std::vector<int16_t>& samples);
+
+// Whether the recording holds a stretch of at least minimumFrames frames that
+// is the same block of periodFrames frames over and over and is not silence:
+// a device that plays its last buffer without end.
+bool HoldsARepeatedBlock(const std::vector<int16_t>& samples, int channels, int periodFrames,
+                         int minimumFrames);
 
 // "sound-" with the test process's id and a count, so that servers of runs
 // at the same time never meet.
