@@ -14,6 +14,7 @@
 #include "main_window_fixture.h"
 #include "ui/kit/capture_service.h"
 #include "ui/main/command_ids.h"
+#include "ui/main/load_window.h"
 #include "ui/main/main_menu.h"
 #include "ui/theme/theme_archive.h"
 #include "ui/theme/theme_images.h"
@@ -198,6 +199,41 @@ TEST_F(MainWindowTest, ASignalDuringAModalLoopCancelsItBeforeTheDestruction) {
   EXPECT_TRUE(mainWindowOutlivedTheLoop);
   EXPECT_NE(IndexOf(log_, "DestroyPlayer"), log_.size());
   Stop();
+}
+
+// A box that a file task shows (its load failure) runs a loop of its own, in
+// which the main window's timers go on. The progress and loading windows do
+// not open over it: Qt would give input to the one shown last alone, and the
+// task would wait for an answer the box cannot take. Once it is answered
+// both open, the loading window over the progress window.
+TEST_F(MainWindowTest, NoModalWindowOpensOverABoxThatWaitsForItsAnswer) {
+  ui::Components().createFileTasksProgress = [](App&, QWidget* owner) {
+    auto* progress = new QDialog(owner);
+    progress->setAttribute(Qt::WA_DeleteOnClose);  // as the real one
+    return progress;
+  };
+  Start();
+  fileTasks_->busy = true;
+  engine_.job.pending = true;
+  bool openedOverTheBox = true;
+  bool boxTookInput = false;
+  QTimer::singleShot(0, [&] {
+    QDialog box(app_->mainWindow);
+    QTimer::singleShot(300, [&] {  // six ticks of the timer
+      openedOverTheBox = app_->fileTasksProgress || ui::LoadWindowHandle();
+      boxTookInput = QApplication::activeModalWidget() == &box;
+      box.accept();
+    });
+    box.exec();
+  });
+  EXPECT_TRUE(RunEventsUntil([this] { return app_->fileTasksProgress && ui::LoadWindowHandle(); }));
+  EXPECT_FALSE(openedOverTheBox);
+  EXPECT_TRUE(boxTookInput);
+  EXPECT_EQ(QApplication::activeModalWidget(), ui::LoadWindowHandle());
+
+  fileTasks_->busy = false;
+  engine_.job.pending = false;
+  EXPECT_TRUE(RunEventsUntil([this] { return !app_->fileTasksProgress && !ui::LoadWindowHandle(); }));
 }
 
 // What the shut-down could not write (here the settings file: a folder
