@@ -2,8 +2,9 @@
 // child process under an X server of the test's own: an automatic playlist
 // that cannot be saved is named in a box at quit (and a signal never waits on
 // that box), a quit during a long folder add ends the add at once and keeps
-// the rows read so far, and a playlist that cannot be loaded among several
-// leaves a box that takes its answer, after which the program quits.
+// the rows read so far, a playlist that cannot be loaded among several
+// leaves a box that takes its answer, after which the program quits, and a
+// settings folder that the start named as unusable is not named again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -106,6 +107,66 @@ TEST_P(UnsavableAutomaticPlaylist, IsNamedAtQuitWithoutHoldingASignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, UnsavableAutomaticPlaylist, ::testing::ValuesIn(kUnsavableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A settings folder that is a file --------------------------------------------
+
+struct UnusableFolderCase {
+  const char* name;
+  End end;
+};
+
+const UnusableFolderCase kUnusableFolderCases[] = {
+    {"ExitKey", End::kExitKey},
+    {"Signal", End::kSignal},
+};
+
+void PrintTo(const UnusableFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableSettingsFolder : public ::testing::TestWithParam<UnusableFolderCase> {};
+
+// The start names the folder in a box; the quit, whichever way it comes,
+// names neither the settings file nor the automatic playlist in it.
+TEST_P(UnusableSettingsFolder, IsNamedOnceInAll) {
+  const UnusableFolderCase& c = GetParam();
+  XServer x;
+  if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  ProgramRun run;
+  const std::string config = run.dir().File("unusable");
+  ASSERT_EQ(::mkdir(config.c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::WriteFileBytes(config + "/Bransomelle", "a file"));
+  run.Start(x.display(), AlsaNullConfig(), {"XDG_CONFIG_HOME=" + config});
+  std::optional<std::string> box = WaitForWindow(x.display(), kBoxTitle);
+  ASSERT_TRUE(box) << run.Stderr();
+  ASSERT_TRUE(PressIn(x.display(), *box, "Return"));
+  std::optional<std::string> mainWindow = WaitForWindow(x.display(), "^Bransomelle$");
+  ASSERT_TRUE(mainWindow) << run.Stderr();
+
+  int boxesAtQuit = 0;
+  std::optional<int> code;
+  if (c.end == End::kSignal) {
+    run.Signal(SIGTERM);
+    code = run.Wait();
+  } else {
+    ASSERT_TRUE(PressIn(x.display(), *mainWindow, "ctrl+q"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(code = run.EndedWithin(std::chrono::milliseconds(200))) &&
+           std::chrono::steady_clock::now() < deadline) {
+      if (std::optional<std::string> atQuit =
+              WaitForWindow(x.display(), kBoxTitle, std::chrono::milliseconds(200))) {
+        ++boxesAtQuit;
+        PressIn(x.display(), *atQuit, "Return");
+        GoneWithin(x.display(), kBoxTitle, std::chrono::seconds(10));
+      }
+    }
+  }
+  EXPECT_EQ(code, 0) << run.Stderr();
+  EXPECT_EQ(boxesAtQuit, 0);
+  EXPECT_EQ(run.Stderr().find("unable to save"), std::string::npos) << run.Stderr();
+  EXPECT_EQ(testsupport::ReadFileBytes(config + "/Bransomelle"), "a file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnusableSettingsFolder, ::testing::ValuesIn(kUnusableFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Quit while a long folder add runs ------------------------------------------

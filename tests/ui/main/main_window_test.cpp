@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -260,6 +261,44 @@ TEST_F(MainWindowTest, TheShutDownNamesTheFilesItCouldNotSave) {
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_NE(output.find("Bransomelle error: " + told), std::string::npos) << output;
   Stop();
+}
+
+// A settings folder that the start named as unwritable is not named again
+// at quit, file by file. What the start did not foresee still is: a folder
+// that went bad during the run, or one that fails in another way now.
+TEST_F(MainWindowTest, TheQuitDoesNotNameAgainTheFolderTheStartNamed) {
+  struct Case {
+    const char* name;
+    bool folderIsAFile;  // else a folder whose settings file is a folder
+    int namedAtStart;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"named", true, ENOTDIR, 0},
+      {"went bad during the run", true, 0, 1},
+      {"fails in another way", false, ENOTDIR, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_.File(std::string("settings ") + c.name);
+    if (c.folderIsAFile) {
+      ASSERT_TRUE(testsupport::WriteFileBytes(folder, "a file"));
+    } else {
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      ASSERT_EQ(::mkdir((folder + "/bransomelle.ini").c_str(), 0755), 0);
+    }
+    IniFile settings(folder + "/bransomelle.ini");
+    program::SetSettings(&settings);
+    program::SetSettingsFolder(folder + "/");
+    program::SetSettingsFolderErrorNamedAtStart(c.namedAtStart);
+    messages_.shown.clear();
+    Start();
+    app_->OnCommand(ui::cmd::kExit);
+    EXPECT_TRUE(RunEventsUntil([this] { return app_->mainWindow == nullptr; }));
+    EXPECT_EQ(messages_.shown.size(), c.boxes);
+    Stop();
+    program::SetSettings(settings_.get());
+  }
 }
 
 TEST_F(MainWindowTest, LoadsTheShippedTheme) {
