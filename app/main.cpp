@@ -76,8 +76,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   program::SetSettingsFolder(settingsFolder);
-  const std::string folderProblem = SettingsFolderProblemText(settingsFolder);
-  if (!folderProblem.empty()) platform::ShowMessage(folderProblem, "Bransomelle error");
+  // Named once, here: the quit leaves out the folder's files that fail the
+  // same way.
+  if (const int folderError = platform::FolderWriteError(settingsFolder)) {
+    platform::ShowMessage(SettingsFolderProblemText(settingsFolder, folderError), "Bransomelle error");
+    program::SetSettingsFolderErrorNamedAtStart(folderError);
+  }
   // What a run killed in the middle of writing a setting left behind.
   platform::RemoveStaleReplacementFiles(settingsFolder);
   program::SetSettingsFilePath(settingsFolder + "bransomelle" + ".ini");

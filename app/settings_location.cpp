@@ -25,9 +25,7 @@ bool ChooseSettingsFolder(const std::string& programFolder, std::string* setting
   return true;
 }
 
-std::string SettingsFolderProblemText(const std::string& settingsFolder) {
-  const int error = platform::FolderWriteError(settingsFolder);
-  if (error == 0) return {};
+std::string SettingsFolderProblemText(const std::string& settingsFolder, int error) {
   return "Bransomelle cannot keep its settings in:\n" + settingsFolder + "\n\n" + platform::ErrorText(error) +
          "\n\nSettings and the playlist will not be saved.";
 }

@@ -8,9 +8,9 @@
 bool ChooseSettingsFolder(const std::string& programFolder, std::string* settingsFolder);
 
 // What the user is told once at start when the settings folder cannot be
-// made or written: settings and the automatic playlist would be lost
-// silently otherwise. Empty when the folder is usable.
-std::string SettingsFolderProblemText(const std::string& settingsFolder);
+// made or written (error, from platform::FolderWriteError): settings and the
+// automatic playlist would be lost silently otherwise.
+std::string SettingsFolderProblemText(const std::string& settingsFolder, int error);
 
 // Work that must finish while the plug-in modules are still loaded: the
 // media loader's thread is joined and the cache files it lists are deleted.

@@ -1,8 +1,10 @@
 // What the end of a run saves, on the real program with its plug-ins, as a
 // child process under an X server of the test's own: an automatic playlist
 // that cannot be saved is named in a box at quit (and a signal never waits on
-// that box), and a quit during a long folder add ends the add at once and
-// keeps the rows read so far.
+// that box), a quit during a long folder add ends the add at once and keeps
+// the rows read so far, a playlist that cannot be loaded among several
+// leaves a box that takes its answer, after which the program quits, and a
+// settings folder that the start named as unusable is not named again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,10 +14,15 @@
 #include <cstdio>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "playlist/playlist_columns.h"
+#include "playlist/playlist_file.h"
+#include "playlist/playlist_rows.h"
 #include "support/media_fixtures.h"
 #include "support/program_run/program_run.h"
 #include "support/temp_dir.h"
@@ -29,9 +36,25 @@ using testsupport::OpenFromMainWindow;
 using testsupport::PressIn;
 using testsupport::ProgramRun;
 using testsupport::WaitForWindow;
+using testsupport::Xdotool;
 using testsupport::XServer;
 
 constexpr char kBoxTitle[] = "^Bransomelle error$";
+constexpr char kProgressTitle[] = "^File progress$";
+
+bool IsShown(const std::string& display, const std::string& title) {
+  std::optional<std::string> found = Xdotool(display, {"search", "--onlyvisible", "--name", title});
+  return found && !found->empty();
+}
+
+bool GoneWithin(const std::string& display, const std::string& title, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (IsShown(display, title)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 // --- An automatic playlist that cannot be saved ---------------------------------
 
@@ -84,6 +107,66 @@ TEST_P(UnsavableAutomaticPlaylist, IsNamedAtQuitWithoutHoldingASignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, UnsavableAutomaticPlaylist, ::testing::ValuesIn(kUnsavableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A settings folder that is a file --------------------------------------------
+
+struct UnusableFolderCase {
+  const char* name;
+  End end;
+};
+
+const UnusableFolderCase kUnusableFolderCases[] = {
+    {"ExitKey", End::kExitKey},
+    {"Signal", End::kSignal},
+};
+
+void PrintTo(const UnusableFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableSettingsFolder : public ::testing::TestWithParam<UnusableFolderCase> {};
+
+// The start names the folder in a box; the quit, whichever way it comes,
+// names neither the settings file nor the automatic playlist in it.
+TEST_P(UnusableSettingsFolder, IsNamedOnceInAll) {
+  const UnusableFolderCase& c = GetParam();
+  XServer x;
+  if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  ProgramRun run;
+  const std::string config = run.dir().File("unusable");
+  ASSERT_EQ(::mkdir(config.c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::WriteFileBytes(config + "/Bransomelle", "a file"));
+  run.Start(x.display(), AlsaNullConfig(), {"XDG_CONFIG_HOME=" + config});
+  std::optional<std::string> box = WaitForWindow(x.display(), kBoxTitle);
+  ASSERT_TRUE(box) << run.Stderr();
+  ASSERT_TRUE(PressIn(x.display(), *box, "Return"));
+  std::optional<std::string> mainWindow = WaitForWindow(x.display(), "^Bransomelle$");
+  ASSERT_TRUE(mainWindow) << run.Stderr();
+
+  int boxesAtQuit = 0;
+  std::optional<int> code;
+  if (c.end == End::kSignal) {
+    run.Signal(SIGTERM);
+    code = run.Wait();
+  } else {
+    ASSERT_TRUE(PressIn(x.display(), *mainWindow, "ctrl+q"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(code = run.EndedWithin(std::chrono::milliseconds(200))) &&
+           std::chrono::steady_clock::now() < deadline) {
+      if (std::optional<std::string> atQuit =
+              WaitForWindow(x.display(), kBoxTitle, std::chrono::milliseconds(200))) {
+        ++boxesAtQuit;
+        PressIn(x.display(), *atQuit, "Return");
+        GoneWithin(x.display(), kBoxTitle, std::chrono::seconds(10));
+      }
+    }
+  }
+  EXPECT_EQ(code, 0) << run.Stderr();
+  EXPECT_EQ(boxesAtQuit, 0);
+  EXPECT_EQ(run.Stderr().find("unable to save"), std::string::npos) << run.Stderr();
+  EXPECT_EQ(testsupport::ReadFileBytes(config + "/Bransomelle"), "a file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnusableSettingsFolder, ::testing::ValuesIn(kUnusableFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Quit while a long folder add runs ------------------------------------------
@@ -148,5 +231,113 @@ TEST(QuitDuringAFolderAdd, EndsTheAddAndKeepsTheRowsReadSoFar) {
     ASSERT_EQ(tracks[row], folder + "/" + TrackName(static_cast<int>(row - 1))) << row;
   }
 }
+
+// --- Several playlists, the middle one no playlist -----------------------------
+
+struct LoadFailureCase {
+  const char* name;
+  // Rows of the first playlist: a long one is still being read when the
+  // progress window opens, so that the box comes over that window.
+  int firstRows;
+  bool progressFirst;
+};
+
+const LoadFailureCase kLoadFailureCases[] = {
+    {"BoxBeforeTheProgressWindow", 3, false},
+    {"BoxOverTheProgressWindow", 100000, true},
+};
+
+void PrintTo(const LoadFailureCase& c, std::ostream* out) { *out << c.name; }
+
+std::string TrackOfFirstList(int row) { return "/music/first/" + std::to_string(row) + ".flac"; }
+
+bool WritePlaylist(const std::string& path, int rows, std::string (*track)(int)) {
+  playlist::PlaylistRows list;
+  for (int row = 0; row < rows; ++row) {
+    const int index = list.InsertRow(-1, "FLAC", 0);
+    list.SetCell(index, playlist::kColumnFilePath, track(row));
+  }
+  return playlist::SavePlaylist(list, path);
+}
+
+// The first shown of the two windows, within the time; empty when neither.
+std::string FirstShown(const std::string& display, const std::string& one, const std::string& other) {
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::kWindowWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (IsShown(display, one)) return one;
+    if (IsShown(display, other)) return other;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return "";
+}
+
+// Clicks the middle of a box's only button, OK, which the box's layout puts
+// in its lower right corner.
+bool ClickOk(const std::string& display, const std::string& box) {
+  std::optional<std::string> shape = Xdotool(display, {"getwindowgeometry", "--shell", box});
+  if (!shape) return false;
+  int width = 0, height = 0;
+  std::istringstream lines(*shape);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  if (width <= 0 || height <= 0) return false;
+  return Xdotool(display, {"mousemove", "--window", box, std::to_string(width - 52),
+                           std::to_string(height - 25), "click", "1"})
+      .has_value();
+}
+
+class SeveralPlaylistsWithABadOne : public ::testing::TestWithParam<LoadFailureCase> {};
+
+// Load playlist with three files chosen, the second random bytes: the box
+// that names it closes with a click on OK, the rest is not read, and Ctrl+Q
+// then ends the program with the rows of the first file kept.
+TEST_P(SeveralPlaylistsWithABadOne, TheBoxTakesAClickAndTheProgramQuits) {
+  const LoadFailureCase& c = GetParam();
+  XServer x;
+  if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  ProgramRun run;
+  const std::string folder = run.dir().File("lists");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(WritePlaylist(folder + "/g2.bpl", c.firstRows, TrackOfFirstList));
+  ASSERT_TRUE(
+      WritePlaylist(folder + "/g3.bpl", 2, [](int row) { return "/music/third/" + std::to_string(row); }));
+  std::mt19937 noise(28);
+  std::string bytes(4096, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(noise());
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/random.bpl", bytes));
+
+  run.Start(x.display(), AlsaNullConfig());
+  ASSERT_TRUE(OpenFromMainWindow(x.display(), "ctrl+l", "^Load playlist$")) << run.Stderr();
+  std::optional<std::string> chooser = WaitForWindow(x.display(), "^Load playlist$");
+  ASSERT_TRUE(chooser);
+  ASSERT_TRUE(testsupport::TypeIn(
+      x.display(), *chooser,
+      "\"" + folder + "/g2.bpl\" \"" + folder + "/random.bpl\" \"" + folder + "/g3.bpl\""));
+  ASSERT_TRUE(PressIn(x.display(), *chooser, "Return"));
+  const std::string first = FirstShown(x.display(), kBoxTitle, kProgressTitle);
+  ASSERT_FALSE(first.empty()) << run.Stderr();
+  if (c.progressFirst) {
+    ASSERT_EQ(first, kProgressTitle) << "the first playlist was read before the progress window opened";
+  }
+  std::optional<std::string> box = WaitForWindow(x.display(), kBoxTitle);
+  ASSERT_TRUE(box) << run.Stderr();
+  // Ticks of the main window's timers run inside the box's loop meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  ASSERT_TRUE(ClickOk(x.display(), *box));
+  ASSERT_TRUE(GoneWithin(x.display(), kBoxTitle, std::chrono::seconds(10))) << "the box took no answer";
+  EXPECT_TRUE(GoneWithin(x.display(), kProgressTitle, std::chrono::seconds(10))) << "the load has ended";
+  EXPECT_EQ(run.PressUntilEnded(x.display(), "ctrl+q"), 0) << run.Stderr();
+
+  const std::vector<std::string> tracks = run.PlaylistTracks();
+  ASSERT_EQ(tracks.size(), static_cast<size_t>(c.firstRows)) << "the first file's rows, and no other";
+  EXPECT_EQ(tracks.front(), TrackOfFirstList(0));
+  EXPECT_EQ(tracks.back(), TrackOfFirstList(c.firstRows - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SeveralPlaylistsWithABadOne, ::testing::ValuesIn(kLoadFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,7 +12,11 @@ std::vector<QPointer<QDialog>> DialogsInTheirLoop() {
   std::vector<QPointer<QDialog>> dialogs;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(window);
-    if (dialog && dialog->testAttribute(Qt::WA_ShowModal)) dialogs.emplace_back(dialog);
+    // setWindowModality marks its window WA_ShowModal as well, but together
+    // with WA_SetWindowModality, which exec leaves alone: that is what tells
+    // a window modal by its modality alone from one in its loop.
+    if (dialog && dialog->testAttribute(Qt::WA_ShowModal) && !dialog->testAttribute(Qt::WA_SetWindowModality))
+      dialogs.emplace_back(dialog);
   }
   return dialogs;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
+#include "platform/paths.h"
 #include "pluginhost/program_state.h"
 #include "ui/keys/key_event_filter.h"
 #include "ui/kit/modal_windows.h"
@@ -69,12 +70,24 @@ void WriteMainWindowGeometry(App& app) {
   WriteGeometry("main_wnd_maximized", window->isMaximized() ? 1 : 0);
 }
 
+// The start told the user that nothing would be saved in the settings
+// folder; one of its files failing while the folder still fails the same way
+// repeats that. A failure the start did not foresee (the folder turned
+// read-only or full during the run) is news and is named.
+bool NamedAtStart(const std::string& path) {
+  const int named = program::SettingsFolderErrorNamedAtStart();
+  const std::string& folder = program::SettingsFolder();
+  return named != 0 && !folder.empty() && path.rfind(folder, 0) == 0 &&
+         platform::FolderWriteError(folder) == named;
+}
+
 // Each file the shut-down could not save is named with the reason before
 // the program ends: its rows or settings will be missing at the next start.
 // A run ended by a signal has nobody to answer a box, so the text goes to
 // standard error (as it does once the display is gone).
 void TellUnsavedFiles(App& app) {
   for (const auto& [path, reason] : app.unsavedFiles) {
+    if (NamedAtStart(path)) continue;
     if (app.endedBySignal) {
       std::fprintf(stderr, "Bransomelle error: %s\n", platform::SaveFailureText(path, reason).c_str());
     } else {

@@ -17,6 +17,7 @@
 #include "pluginhost/program_state.h"
 #include "ui/keys/key_bindings.h"
 #include "ui/kit/capture_service.h"
+#include "ui/kit/modal_windows.h"
 #include "ui/kit/window_placement.h"
 #include "ui/main/app_record.h"
 #include "ui/main/command_ids.h"
@@ -247,9 +248,14 @@ void App::OnTimer(int timerId) {
       return;
     case kTimerModalWindows: {
       // Both windows are modal for the whole program but run no nested
-      // event loop, so this timer goes on ticking while they are up.
+      // event loop, so this timer goes on ticking while they are up. It
+      // ticks inside a box's or a chooser's loop too; neither window opens
+      // over that: Qt gives input to the modal window shown last only, and
+      // the file task that shows a box waits for its answer. The first tick
+      // after the answer opens them.
+      const bool loopWindowUp = IsModalLoopRunning();
       const bool busy = fileTasks && fileTasks->IsBusy();
-      if (busy && !fileTasksProgress && Components().createFileTasksProgress) {
+      if (busy && !fileTasksProgress && !loopWindowUp && Components().createFileTasksProgress) {
         fileTasksProgress = Components().createFileTasksProgress(*this, mainWindow);
         if (fileTasksProgress) {
           fileTasksProgress->setWindowModality(Qt::ApplicationModal);
@@ -258,7 +264,8 @@ void App::OnTimer(int timerId) {
       } else if (!busy && fileTasksProgress) {
         fileTasksProgress->done(0);
       }
-      if (!LoadWindowHandle() && engine->LoadJob().IsPending()) OpenLoadWindow(engine->LoadJob(), mainWindow);
+      if (!loopWindowUp && !LoadWindowHandle() && engine->LoadJob().IsPending())
+        OpenLoadWindow(engine->LoadJob(), mainWindow);
       return;
     }
     case kTimerOutputWatch:

@@ -15,10 +15,14 @@ const std::string& SettingsFolder();
 const std::string& SettingsFilePath();
 // The settings object; null before main() made it and after it freed it.
 IniFile* Settings();
+// The errno of the settings folder's problem that the start told the user
+// about, or 0 when it told none.
+int SettingsFolderErrorNamedAtStart();
 
 void SetProgramFolder(const std::string& folder);
 void SetSettingsFolder(const std::string& folder);
 void SetSettingsFilePath(const std::string& path);
 void SetSettings(IniFile* settings);
+void SetSettingsFolderErrorNamedAtStart(int error);
 
 }  // namespace program

@@ -25,6 +25,7 @@ class MainWindowTest : public ::testing::Test {
     settings_ = std::make_unique<IniFile>(dir_.File("bransomelle.ini"));
     program::SetSettings(settings_.get());
     program::SetSettingsFolder(dir_.path() + "/");
+    program::SetSettingsFolderErrorNamedAtStart(0);
     program::SetProgramFolder(dir_.path() + "/");
     ui::Components() = {};
     ui::Components().engine = &engine_;

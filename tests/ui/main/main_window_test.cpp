@@ -8,12 +8,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
 #include "main_window_fixture.h"
 #include "ui/kit/capture_service.h"
 #include "ui/main/command_ids.h"
+#include "ui/main/load_window.h"
 #include "ui/main/main_menu.h"
 #include "ui/theme/theme_archive.h"
 #include "ui/theme/theme_images.h"
@@ -200,6 +202,41 @@ TEST_F(MainWindowTest, ASignalDuringAModalLoopCancelsItBeforeTheDestruction) {
   Stop();
 }
 
+// A box that a file task shows (its load failure) runs a loop of its own, in
+// which the main window's timers go on. The progress and loading windows do
+// not open over it: Qt would give input to the one shown last alone, and the
+// task would wait for an answer the box cannot take. Once it is answered
+// both open, the loading window over the progress window.
+TEST_F(MainWindowTest, NoModalWindowOpensOverABoxThatWaitsForItsAnswer) {
+  ui::Components().createFileTasksProgress = [](App&, QWidget* owner) {
+    auto* progress = new QDialog(owner);
+    progress->setAttribute(Qt::WA_DeleteOnClose);  // as the real one
+    return progress;
+  };
+  Start();
+  fileTasks_->busy = true;
+  engine_.job.pending = true;
+  bool openedOverTheBox = true;
+  bool boxTookInput = false;
+  QTimer::singleShot(0, [&] {
+    QDialog box(app_->mainWindow);
+    QTimer::singleShot(300, [&] {  // six ticks of the timer
+      openedOverTheBox = app_->fileTasksProgress || ui::LoadWindowHandle();
+      boxTookInput = QApplication::activeModalWidget() == &box;
+      box.accept();
+    });
+    box.exec();
+  });
+  EXPECT_TRUE(RunEventsUntil([this] { return app_->fileTasksProgress && ui::LoadWindowHandle(); }));
+  EXPECT_FALSE(openedOverTheBox);
+  EXPECT_TRUE(boxTookInput);
+  EXPECT_EQ(QApplication::activeModalWidget(), ui::LoadWindowHandle());
+
+  fileTasks_->busy = false;
+  engine_.job.pending = false;
+  EXPECT_TRUE(RunEventsUntil([this] { return !app_->fileTasksProgress && !ui::LoadWindowHandle(); }));
+}
+
 // What the shut-down could not write (here the settings file: a folder
 // stands in its place) is named once the shut-down has run. After a
 // termination signal nobody waits for a box: the text goes to standard error.
@@ -224,6 +261,44 @@ TEST_F(MainWindowTest, TheShutDownNamesTheFilesItCouldNotSave) {
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_NE(output.find("Bransomelle error: " + told), std::string::npos) << output;
   Stop();
+}
+
+// A settings folder that the start named as unwritable is not named again
+// at quit, file by file. What the start did not foresee still is: a folder
+// that went bad during the run, or one that fails in another way now.
+TEST_F(MainWindowTest, TheQuitDoesNotNameAgainTheFolderTheStartNamed) {
+  struct Case {
+    const char* name;
+    bool folderIsAFile;  // else a folder whose settings file is a folder
+    int namedAtStart;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"named", true, ENOTDIR, 0},
+      {"went bad during the run", true, 0, 1},
+      {"fails in another way", false, ENOTDIR, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_.File(std::string("settings ") + c.name);
+    if (c.folderIsAFile) {
+      ASSERT_TRUE(testsupport::WriteFileBytes(folder, "a file"));
+    } else {
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      ASSERT_EQ(::mkdir((folder + "/bransomelle.ini").c_str(), 0755), 0);
+    }
+    IniFile settings(folder + "/bransomelle.ini");
+    program::SetSettings(&settings);
+    program::SetSettingsFolder(folder + "/");
+    program::SetSettingsFolderErrorNamedAtStart(c.namedAtStart);
+    messages_.shown.clear();
+    Start();
+    app_->OnCommand(ui::cmd::kExit);
+    EXPECT_TRUE(RunEventsUntil([this] { return app_->mainWindow == nullptr; }));
+    EXPECT_EQ(messages_.shown.size(), c.boxes);
+    Stop();
+    program::SetSettings(settings_.get());
+  }
 }
 
 TEST_F(MainWindowTest, LoadsTheShippedTheme) {
