@@ -60,24 +60,25 @@ bool GoneWithin(const std::string& display, const std::string& title, std::chron
 
 enum class End { kExitKey, kSignal, kSignalAtTheBox };
 
-struct UnsavableCase {
+// How a run ends, by name.
+struct EndCase {
   const char* name;
   End end;
 };
 
-const UnsavableCase kUnsavableCases[] = {
+const EndCase kUnsavableCases[] = {
     {"ExitKeyShowsTheBoxUntilAnswered", End::kExitKey},
     {"SignalShowsNoBox", End::kSignal},
     {"SignalWhileTheBoxShowsClosesIt", End::kSignalAtTheBox},
 };
 
-void PrintTo(const UnsavableCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
-class UnsavableAutomaticPlaylist : public ::testing::TestWithParam<UnsavableCase> {};
+class UnsavableAutomaticPlaylist : public ::testing::TestWithParam<EndCase> {};
 
 // A folder in place of bransomelle.epl fails the save for root too.
 TEST_P(UnsavableAutomaticPlaylist, IsNamedAtQuitWithoutHoldingASignal) {
-  const UnsavableCase& c = GetParam();
+  const EndCase& c = GetParam();
   XServer x;
   if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
   ProgramRun run;
@@ -111,24 +112,17 @@ INSTANTIATE_TEST_SUITE_P(Ends, UnsavableAutomaticPlaylist, ::testing::ValuesIn(k
 
 // --- A settings folder that is a file --------------------------------------------
 
-struct UnusableFolderCase {
-  const char* name;
-  End end;
-};
-
-const UnusableFolderCase kUnusableFolderCases[] = {
+const EndCase kUnusableFolderCases[] = {
     {"ExitKey", End::kExitKey},
     {"Signal", End::kSignal},
 };
 
-void PrintTo(const UnusableFolderCase& c, std::ostream* out) { *out << c.name; }
-
-class UnusableSettingsFolder : public ::testing::TestWithParam<UnusableFolderCase> {};
+class UnusableSettingsFolder : public ::testing::TestWithParam<EndCase> {};
 
 // The start names the folder in a box; the quit, whichever way it comes,
 // names neither the settings file nor the automatic playlist in it.
 TEST_P(UnusableSettingsFolder, IsNamedOnceInAll) {
-  const UnusableFolderCase& c = GetParam();
+  const EndCase& c = GetParam();
   XServer x;
   if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
   ProgramRun run;
