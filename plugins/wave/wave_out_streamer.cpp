@@ -105,15 +105,14 @@ void WaveOutStreamer::Close() {
   // A stream that stopped by itself was handed over with its library
   // reference, and may still be closing under the lock on a server that does
   // not answer: there is nothing left to wait for.
+  lastError_ = paNotInitialized;
   if (stream_ || holdsLibrary_) {
     std::lock_guard<std::mutex> hold(PortAudioLock());
-    if (stream_) lastError_ = Pa_CloseStream(stream_);
-    stream_ = nullptr;
-    lastError_ = holdsLibrary_ ? Pa_Terminate() : paNotInitialized;
-    holdsLibrary_ = false;
-  } else {
-    lastError_ = paNotInitialized;
+    if (stream_) Pa_CloseStream(stream_);
+    if (holdsLibrary_) lastError_ = Pa_Terminate();
   }
+  stream_ = nullptr;
+  holdsLibrary_ = false;
   // A closed stream calls nobody any more.
   running_ = false;
   render_.renderCallback.store(nullptr, std::memory_order_release);
