@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
   // Named once, here: the quit leaves out the folder's files that fail the
   // same way.
   if (const int folderError = platform::FolderWriteError(settingsFolder)) {
-    platform::ShowMessage(SettingsFolderProblemText(settingsFolder, folderError), "Bransomelle error");
+    platform::ShowMessage(
+        SettingsFolderProblemText(settingsFolder, folderError, CacheCanBeKeptIn(settingsFolder)),
+        "Bransomelle error");
     program::SetSettingsFolderErrorNamedAtStart(folderError);
   }
   // What a run killed in the middle of writing a setting left behind.

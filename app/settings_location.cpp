@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/prepare/cache_naming.h"
 #include "engine/prepare/media_loader.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
@@ -25,9 +26,16 @@ bool ChooseSettingsFolder(const std::string& programFolder, std::string* setting
   return true;
 }
 
-std::string SettingsFolderProblemText(const std::string& settingsFolder, int error) {
-  return "Bransomelle cannot keep its settings in:\n" + settingsFolder + "\n\n" + platform::ErrorText(error) +
-         "\n\nSettings and the playlist will not be saved.";
+bool CacheCanBeKeptIn(const std::string& settingsFolder) {
+  return platform::FolderWriteError(engine::CacheFolderOf(settingsFolder)) == 0;
+}
+
+std::string SettingsFolderProblemText(const std::string& settingsFolder, int error, bool cacheCanBeKept) {
+  std::string text = "Bransomelle cannot keep its settings in:\n" + settingsFolder + "\n\n" +
+                     platform::ErrorText(error) + "\n\nSettings and the playlist will not be saved.";
+  if (!cacheCanBeKept)
+    text += "\n\nNo track can be loaded into a deck either: the decks play from a cache kept in that folder.";
+  return text;
 }
 
 // The job may still hold a decoder object, and the cache files must go while

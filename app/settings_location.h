@@ -7,10 +7,16 @@
 // False when there is no roaming folder to be had.
 bool ChooseSettingsFolder(const std::string& programFolder, std::string* settingsFolder);
 
+// Whether the decks' cache can still be kept in a settings folder that
+// platform::FolderWriteError finds unusable: only where its "cache" folder
+// already stands and can be written, since none can be made there.
+bool CacheCanBeKeptIn(const std::string& settingsFolder);
+
 // What the user is told once at start when the settings folder cannot be
 // made or written (error, from platform::FolderWriteError): settings and the
-// automatic playlist would be lost silently otherwise.
-std::string SettingsFolderProblemText(const std::string& settingsFolder, int error);
+// automatic playlist would be lost silently otherwise, and, when the cache
+// cannot be kept either, every load into a deck would fail without a word.
+std::string SettingsFolderProblemText(const std::string& settingsFolder, int error, bool cacheCanBeKept);
 
 // Work that must finish while the plug-in modules are still loaded: the
 // media loader's thread is joined and the cache files it lists are deleted.

@@ -11,12 +11,14 @@ constexpr size_t kSha1HexDigits = 40;
 void MakeFolder(const std::string& path) { platform::MakeFolders(path); }
 }  // namespace
 
+std::string CacheFolderOf(const std::string& settingsFolder) { return settingsFolder + "cache/"; }
+
 std::string CachePathFor(const std::string& sourcePath, bool createFolders) {
   const std::string digest = platform::Sha1Hex(sourcePath);
   // A libcrypto configured without SHA-1 gives no digest: no name, and no
   // folder made for it.
   if (digest.size() != kSha1HexDigits) return {};
-  std::string path = program::SettingsFolder() + "cache/";
+  std::string path = CacheFolderOf(program::SettingsFolder());
   if (createFolders) MakeFolder(path);
   path += digest.substr(0, 2);
   path += "/";

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// The "cache" folder of a settings folder (one ending in "/"), ending in "/".
+std::string CacheFolderOf(const std::string& settingsFolder);
+
 // The cache path of sourcePath under the current settings folder. With
 // createFolders the "cache" folder and the two-digit folder are created
 // (failures are ignored: the job then fails to create its files). Empty, with

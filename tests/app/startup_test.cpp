@@ -1,6 +1,7 @@
 // Start-up rules, checked by running the program as a child process from a
 // program folder of the test's own.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,20 +150,82 @@ TEST(Startup, PortableFolderButNotPortableFile) {
 }
 
 // A file in place of the settings folder: the start goes on (here to the
-// empty plug-in folder), and the folder is named once, with the reason.
+// empty plug-in folder), and the folder is named once, with the reason and
+// what it costs: the decks' cache cannot be kept there either.
 TEST(Startup, SettingsFolderThatIsAFileIsNamedOnce) {
   ProgramFolder folder;
   ASSERT_EQ(::mkdir(folder.Path("config").c_str(), 0755), 0);
   ASSERT_TRUE(testsupport::WriteFileBytes(folder.Path("config/Bransomelle"), "a file"));
   EXPECT_EQ(folder.Run({}), 1);
   const std::string told = "Bransomelle error: Bransomelle cannot keep its settings in:\n" +
-                           folder.Path("config/Bransomelle/") + "\n\nNot a directory";
+                           folder.Path("config/Bransomelle/") +
+                           "\n\nNot a directory\n\nSettings and the playlist will not be saved.\n\n"
+                           "No track can be loaded into a deck either: the decks play from a cache kept "
+                           "in that folder.\n";
   const std::string output = folder.Stderr(0);
   const size_t first = output.find(told);
   EXPECT_NE(first, std::string::npos) << output;
   EXPECT_EQ(output.find(told, first + 1), std::string::npos) << output;
   EXPECT_EQ(testsupport::ReadFileBytes(folder.Path("config/Bransomelle")), "a file");
 }
+
+// --- Whether a settings folder the start names can still keep the cache ------
+
+struct CacheFolderCase {
+  const char* name;
+  bool folderIsAFile;
+  bool writableCache;  // a writable "cache" folder in the read-only folder
+  bool kept;
+};
+
+const CacheFolderCase kCacheFolderCases[] = {
+    {"FolderIsAFile", true, false, false},
+    {"ReadOnlyFolder", false, false, false},
+    {"ReadOnlyFolderWithAWritableCache", false, true, true},
+};
+
+void PrintTo(const CacheFolderCase& c, std::ostream* out) { *out << c.name; }
+
+// CacheCanBeKeptIn as an ordinary user sees it: root may write anywhere, so
+// a child that has given its rights up asks.
+int AskAsAnOrdinaryUser(const std::string& settingsFolder) {
+  if (::getuid() != 0) return CacheCanBeKeptIn(settingsFolder) ? 1 : 0;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0)
+      ::_exit(2);
+    ::_exit(CacheCanBeKeptIn(settingsFolder) ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class CacheFolder : public ::testing::TestWithParam<CacheFolderCase> {};
+
+TEST_P(CacheFolder, IsKeptOnlyWhereItStandsWritable) {
+  const CacheFolderCase& c = GetParam();
+  testsupport::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string settings = dir.File("Bransomelle");
+  if (c.folderIsAFile) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(settings, "a file"));
+  } else {
+    ASSERT_EQ(::mkdir(settings.c_str(), 0755), 0);
+    if (c.writableCache) {
+      ASSERT_EQ(::mkdir((settings + "/cache").c_str(), 0777), 0);
+      ASSERT_EQ(::chmod((settings + "/cache").c_str(), 0777), 0);  // past the umask
+    }
+    ASSERT_EQ(::chmod(settings.c_str(), 0555), 0);
+  }
+  EXPECT_EQ(AskAsAnOrdinaryUser(settings + "/"), c.kept ? 1 : 0);
+  ::chmod(settings.c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CacheFolder, ::testing::ValuesIn(kCacheFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, EachExactSleepArgumentWaits) {
   ProgramFolder folder;
