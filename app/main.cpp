@@ -17,7 +17,6 @@
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
 #include "pluginhost/registries.h"
-#include "ui/kit/modal_windows.h"
 #include "ui/main/app.h"
 #include "ui/main/install_decks_view.h"
 #include "ui/main/install_playlist_panel.h"
@@ -98,10 +97,11 @@ int main(int argc, char** argv) {
   instance.ListenForRaise([app] { RaiseMainWindow(app); });
   // Without its display the run cannot go on, and Qt would end the process
   // at once; it ends as at Exit instead. A modal window open then stays to the
-  // end of the process: the frame that runs it never gets control back. The
-  // instance's lock goes with the process, which makes its socket stale.
+  // end of the process: the frame that runs it never gets control back, and
+  // whatever waits for its answer is given up. The instance's lock goes with
+  // the process, which makes its socket stale.
   platform::OnDisplayConnectionLost([&] {
-    ui::DetachModalWindowsFromOwners();
+    AbandonModalLoops(app);
     ShutDown(app, settings);
     std::exit(0);
   });

@@ -4,7 +4,9 @@
 // that box), a quit during a long folder add ends the add at once and keeps
 // the rows read so far, a playlist that cannot be loaded among several
 // leaves a box that takes its answer, after which the program quits, and a
-// settings folder that the start named as unusable is not named again.
+// settings folder that the start named as unusable is not named again. A
+// box cut short by a signal or a lost display leaves no unsaved file unnamed,
+// and a lost display at a load failure's box still ends the run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -58,7 +60,7 @@ bool GoneWithin(const std::string& display, const std::string& title, std::chron
 
 // --- An automatic playlist that cannot be saved ---------------------------------
 
-enum class End { kExitKey, kSignal, kSignalAtTheBox };
+enum class End { kExitKey, kSignal, kSignalAtTheBox, kDisplayGoesAtTheBox };
 
 // How a run ends, by name.
 struct EndCase {
@@ -108,6 +110,54 @@ TEST_P(UnsavableAutomaticPlaylist, IsNamedAtQuitWithoutHoldingASignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, UnsavableAutomaticPlaylist, ::testing::ValuesIn(kUnsavableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Two files that cannot be saved, the quit's first box cut short -------------
+
+const EndCase kCutShortCases[] = {
+    {"DisplayGoes", End::kDisplayGoesAtTheBox},
+    {"Signal", End::kSignalAtTheBox},
+};
+
+class TwoUnsavableFiles : public ::testing::TestWithParam<EndCase> {};
+
+// The automatic playlist and the settings file turn into folders during the
+// run. The quit's first box, the playlist's, goes without an answer: the
+// settings file, whose box never came, is named on standard error, and once
+// the display has gone the playlist too, whose box nobody could answer.
+TEST_P(TwoUnsavableFiles, WhatNoBoxToldIsNamedOnStandardError) {
+  const EndCase& c = GetParam();
+  XServer x;
+  if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  ProgramRun run;
+  run.Start(x.display(), AlsaNullConfig());
+  std::optional<std::string> mainWindow = WaitForWindow(x.display(), "^Bransomelle$");
+  ASSERT_TRUE(mainWindow) << run.Stderr();
+  const std::string playlist = run.SettingsFile("bransomelle.epl");
+  const std::string settings = run.SettingsFile("bransomelle.ini");
+  for (const std::string& file : {playlist, settings}) {
+    ASSERT_EQ(::unlink(file.c_str()), 0) << file;
+    ASSERT_EQ(::mkdir(file.c_str(), 0755), 0) << file;
+  }
+
+  ASSERT_TRUE(PressIn(x.display(), *mainWindow, "ctrl+q"));
+  ASSERT_TRUE(WaitForWindow(x.display(), kBoxTitle)) << run.Stderr();
+  if (c.end == End::kDisplayGoesAtTheBox) {
+    x.Kill(SIGKILL);
+  } else {
+    run.Signal(SIGTERM);
+  }
+  EXPECT_EQ(run.Wait(), 0) << run.Stderr();
+  const std::string output = run.Stderr();
+  auto named = [&output](const std::string& path) {
+    return output.find("Bransomelle error: Bransomelle was unable to save:\n" + path + "\n\n") !=
+           std::string::npos;
+  };
+  EXPECT_TRUE(named(settings)) << output;
+  EXPECT_EQ(named(playlist), c.end == End::kDisplayGoesAtTheBox) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TwoUnsavableFiles, ::testing::ValuesIn(kCutShortCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- A settings folder that is a file --------------------------------------------
@@ -282,6 +332,43 @@ bool ClickOk(const std::string& display, const std::string& box) {
       .has_value();
 }
 
+std::string RandomBytes() {
+  std::mt19937 noise(28);
+  std::string bytes(4096, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(noise());
+  return bytes;
+}
+
+// Load playlist, with the files chosen in this order, until the box that
+// names the bad one shows; its window, or nothing (the failure is added).
+// With progressFirst the progress window must have shown before it.
+std::optional<std::string> LoadPlaylistsUntilTheBox(const std::string& display, const ProgramRun& run,
+                                                    const std::vector<std::string>& files,
+                                                    bool progressFirst) {
+  if (!OpenFromMainWindow(display, "ctrl+l", "^Load playlist$")) {
+    ADD_FAILURE() << "no chooser\n" << run.Stderr();
+    return std::nullopt;
+  }
+  std::optional<std::string> chooser = WaitForWindow(display, "^Load playlist$");
+  std::string typed;
+  for (const std::string& file : files) typed += (typed.empty() ? "\"" : " \"") + file + "\"";
+  if (!chooser || !testsupport::TypeIn(display, *chooser, typed) || !PressIn(display, *chooser, "Return")) {
+    ADD_FAILURE() << "the chooser took no files";
+    return std::nullopt;
+  }
+  const std::string first = FirstShown(display, kBoxTitle, kProgressTitle);
+  if (first.empty() || (progressFirst && first != kProgressTitle)) {
+    ADD_FAILURE() << (first.empty() ? "neither the box nor the progress window showed"
+                                    : "the first playlist was read before the progress window opened")
+                  << "\n"
+                  << run.Stderr();
+    return std::nullopt;
+  }
+  std::optional<std::string> box = WaitForWindow(display, kBoxTitle);
+  if (!box) ADD_FAILURE() << "no box\n" << run.Stderr();
+  return box;
+}
+
 class SeveralPlaylistsWithABadOne : public ::testing::TestWithParam<LoadFailureCase> {};
 
 // Load playlist with three files chosen, the second random bytes: the box
@@ -297,26 +384,12 @@ TEST_P(SeveralPlaylistsWithABadOne, TheBoxTakesAClickAndTheProgramQuits) {
   ASSERT_TRUE(WritePlaylist(folder + "/g2.bpl", c.firstRows, TrackOfFirstList));
   ASSERT_TRUE(
       WritePlaylist(folder + "/g3.bpl", 2, [](int row) { return "/music/third/" + std::to_string(row); }));
-  std::mt19937 noise(28);
-  std::string bytes(4096, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(noise());
-  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/random.bpl", bytes));
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/random.bpl", RandomBytes()));
 
   run.Start(x.display(), AlsaNullConfig());
-  ASSERT_TRUE(OpenFromMainWindow(x.display(), "ctrl+l", "^Load playlist$")) << run.Stderr();
-  std::optional<std::string> chooser = WaitForWindow(x.display(), "^Load playlist$");
-  ASSERT_TRUE(chooser);
-  ASSERT_TRUE(testsupport::TypeIn(
-      x.display(), *chooser,
-      "\"" + folder + "/g2.bpl\" \"" + folder + "/random.bpl\" \"" + folder + "/g3.bpl\""));
-  ASSERT_TRUE(PressIn(x.display(), *chooser, "Return"));
-  const std::string first = FirstShown(x.display(), kBoxTitle, kProgressTitle);
-  ASSERT_FALSE(first.empty()) << run.Stderr();
-  if (c.progressFirst) {
-    ASSERT_EQ(first, kProgressTitle) << "the first playlist was read before the progress window opened";
-  }
-  std::optional<std::string> box = WaitForWindow(x.display(), kBoxTitle);
-  ASSERT_TRUE(box) << run.Stderr();
+  std::optional<std::string> box = LoadPlaylistsUntilTheBox(
+      x.display(), run, {folder + "/g2.bpl", folder + "/random.bpl", folder + "/g3.bpl"}, c.progressFirst);
+  ASSERT_TRUE(box);
   // Ticks of the main window's timers run inside the box's loop meanwhile.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
@@ -332,6 +405,67 @@ TEST_P(SeveralPlaylistsWithABadOne, TheBoxTakesAClickAndTheProgramQuits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SeveralPlaylistsWithABadOne, ::testing::ValuesIn(kLoadFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The display goes while a load failure's box is up ------------------------
+
+struct LostAtTheBoxCase {
+  const char* name;
+  // Rows of a good playlist chosen before the bad one; with 0 the bad one is
+  // chosen alone. A long one keeps the progress window up under the box.
+  int firstRows;
+};
+
+const LostAtTheBoxCase kLostAtTheBoxCases[] = {
+    {"BadFileAlone", 0},
+    {"OverTheProgressWindow", 100000},
+};
+
+void PrintTo(const LostAtTheBoxCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayGoesAtALoadFailureBox : public ::testing::TestWithParam<LostAtTheBoxCase> {};
+
+// The file tasks thread waits for an answer to the box that can never come:
+// the program ends all the same, at once, with the rows it had, and leaves
+// the settings folder to the next start, which shows its window.
+TEST_P(DisplayGoesAtALoadFailureBox, EndsTheRunAndTheNextStartShowsItsWindow) {
+  const LostAtTheBoxCase& c = GetParam();
+  XServer x;
+  if (std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  ProgramRun run;
+  const std::string folder = run.dir().File("lists");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::vector<std::string> files;
+  if (c.firstRows > 0) {
+    ASSERT_TRUE(WritePlaylist(folder + "/g2.bpl", c.firstRows, TrackOfFirstList));
+    files.push_back(folder + "/g2.bpl");
+  }
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/bad.bpl", RandomBytes()));
+  files.push_back(folder + "/bad.bpl");
+
+  run.Start(x.display(), AlsaNullConfig());
+  ASSERT_TRUE(LoadPlaylistsUntilTheBox(x.display(), run, files, /*progressFirst=*/c.firstRows > 0));
+  x.Kill(SIGKILL);
+  const std::optional<int> code = run.EndedWithin(std::chrono::seconds(10));
+  ASSERT_TRUE(code) << "still running 10 s after the display went\n" << run.Stderr();
+  EXPECT_EQ(*code, 0) << run.Stderr();
+  const std::vector<std::string> tracks = run.PlaylistTracks();
+  if (c.firstRows == 0) {
+    EXPECT_EQ(tracks, std::vector<std::string>{kSeedTrack});
+  } else {
+    ASSERT_EQ(tracks.size(), static_cast<size_t>(c.firstRows));
+    EXPECT_EQ(tracks.back(), TrackOfFirstList(c.firstRows - 1));
+  }
+
+  XServer next;
+  ASSERT_EQ(next.Start(), "");
+  run.Start(next.display(), AlsaNullConfig());
+  EXPECT_TRUE(WaitForWindow(next.display(), "^Bransomelle$")) << "the next start shows nothing\n"
+                                                              << run.Stderr();
+  EXPECT_EQ(run.PressUntilEnded(next.display(), "ctrl+q"), 0) << run.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DisplayGoesAtALoadFailureBox, ::testing::ValuesIn(kLostAtTheBoxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

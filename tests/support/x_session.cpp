@@ -41,9 +41,9 @@ std::string XServer::Start() {
   return "";
 }
 
-void XServer::Kill() {
+void XServer::Kill(int signal) {
   if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
+  ::kill(pid_, signal);
   WaitForExit(pid_, std::chrono::seconds(10));
   pid_ = -1;
 }

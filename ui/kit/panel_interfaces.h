@@ -65,6 +65,12 @@ class FileTasksInterface {
   // stands: cancels the running task, takes no further request and lets the
   // thread end, with the rows it has read so far handed to the playlist.
   virtual void FinishForExit() = 0;
+  // For an end of the process from inside a modal loop that never gets
+  // control back (the display went while a box was up): a task waiting for
+  // the answer of a box of its own stops waiting, as if the playlist could
+  // not be reached, so that the thread can be joined. On the UI thread,
+  // after FinishForExit.
+  virtual void AbandonForAnEndThatNeverReturns() = 0;
 };
 
 }  // namespace ui

@@ -64,11 +64,21 @@ void DestroyApp(App* app) {
   // A main window still standing (the loop ended some other way) goes
   // through its whole shut-down order first.
   app->DestroyMainWindowNow();
+  // An end from inside one of the quit's boxes cut their round short: the
+  // files not yet told go to standard error.
+  app->TellUnsavedFiles();
   StopHandlingTerminationSignals();
+  // A task's box that will never be answered would hold the join forever.
+  if (app->modalLoopsAbandoned && app->fileTasks) app->fileTasks->AbandonForAnEndThatNeverReturns();
   // The file tasks stop and join their thread.
   app->fileTasks.reset();
   if (g_app == app) g_app = nullptr;
   delete app;
+}
+
+void AbandonModalLoops(App* app) {
+  DetachModalWindowsFromOwners();
+  if (app) app->modalLoopsAbandoned = true;
 }
 
 bool CreateMainWindow(App* app) {

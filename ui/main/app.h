@@ -5,6 +5,12 @@ struct App;
 
 App* CreateApp();
 void DestroyApp(App* app);
+// For an end of the process from inside the modal loops running now, which
+// never get control back (the display went): their windows leave their
+// owners, so that the shut-down deletes none under its frame, and the
+// shut-down gives up what waits for their answers instead of waiting. Then
+// DestroyApp, and the process ends without returning to those loops.
+void AbandonModalLoops(App* app);
 // Creates and shows the main window; false when it could not be created.
 bool CreateMainWindow(App* app);
 // Runs the message loop until the main window has been destroyed; the

@@ -69,8 +69,11 @@ struct App {
   bool destroying = false;
   // The run ends on a termination signal: nobody is there to answer a box.
   bool endedBySignal = false;
+  // The run ends from inside the modal loops running now, which never get
+  // control back (the display went): no box can be answered any more.
+  bool modalLoopsAbandoned = false;
   // The files the shut-down could not save, with the reason, told once it
-  // has run.
+  // has run; each stays listed until it has been told.
   std::vector<std::pair<std::string, std::string>> unsavedFiles;
 
   // Shows a status text in the title for about half a second.
@@ -101,6 +104,9 @@ struct App {
   // handler of the window and no dialog it owns is still running.
   void RequestDestroyMainWindow();
   void DestroyMainWindowNow();
+  // Names each file of unsavedFiles: in a box while one can be answered,
+  // else on standard error.
+  void TellUnsavedFiles();
 
   // Where a key event is headed, as the dispatcher tells them apart.
   ui::KeyTarget TargetOf(QObject* receiver) const;

@@ -81,22 +81,6 @@ bool NamedAtStart(const std::string& path) {
          platform::FolderWriteError(folder) == named;
 }
 
-// Each file the shut-down could not save is named with the reason before
-// the program ends: its rows or settings will be missing at the next start.
-// A run ended by a signal has nobody to answer a box, so the text goes to
-// standard error (as it does once the display is gone).
-void TellUnsavedFiles(App& app) {
-  for (const auto& [path, reason] : app.unsavedFiles) {
-    if (NamedAtStart(path)) continue;
-    if (app.endedBySignal) {
-      std::fprintf(stderr, "Bransomelle error: %s\n", platform::SaveFailureText(path, reason).c_str());
-    } else {
-      platform::ShowSaveFailure(path, reason);
-    }
-  }
-  app.unsavedFiles.clear();
-}
-
 }  // namespace
 
 void App::DestroyMainWindowNow() {
@@ -147,6 +131,26 @@ void App::DestroyMainWindowNow() {
   mainWindow = nullptr;
   menu = nullptr;
   delete window;
-  TellUnsavedFiles(*this);
+  TellUnsavedFiles();
   QCoreApplication::exit(0);
+}
+
+// Each file the shut-down could not save is named with the reason before
+// the program ends: its rows or settings will be missing at the next start.
+// A run ended by a signal has nobody to answer a box, nor one whose display
+// went, so the text goes to standard error. A file leaves the list only
+// once told: an end from inside its box names it again, there.
+void App::TellUnsavedFiles() {
+  while (!unsavedFiles.empty()) {
+    const auto [path, reason] = unsavedFiles.front();
+    if (!NamedAtStart(path)) {
+      if (endedBySignal || modalLoopsAbandoned) {
+        std::fprintf(stderr, "Bransomelle error: %s\n", platform::SaveFailureText(path, reason).c_str());
+      } else {
+        platform::ShowSaveFailure(path, reason);
+      }
+    }
+    // An end from inside the box has emptied the list meanwhile.
+    if (!unsavedFiles.empty()) unsavedFiles.erase(unsavedFiles.begin());
+  }
 }

@@ -74,6 +74,11 @@ void ProgramFileTasks::FinishForExit() {
   caller_.ServeCallsUntil([this] { return tasks_->HasEnded(); }, kExitWait);
 }
 
+void ProgramFileTasks::AbandonForAnEndThatNeverReturns() {
+  tasks_->RequestStop();
+  caller_.AbandonForAnEndThatNeverReturns();
+}
+
 void ProgramFileTasks::RequestFileTask(ui::FileTaskKind kind, std::vector<std::string> paths) {
   ::playlist::FileTaskKind task = ::playlist::FileTaskKind::kOpenFolder;
   switch (kind) {

@@ -27,6 +27,7 @@ class ProgramFileTasks : public ui::FileTasksInterface {
   bool IsBusy() override;
   void RequestFileTask(ui::FileTaskKind kind, std::vector<std::string> paths) override;
   void FinishForExit() override;
+  void AbandonForAnEndThatNeverReturns() override;
 
   ::playlist::FileTasks& Tasks() { return *tasks_; }
   UiThreadCaller& Caller() { return caller_; }

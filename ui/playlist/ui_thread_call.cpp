@@ -90,12 +90,16 @@ bool UiThreadCaller::ServeCallsUntil(const std::function<bool()>& done, std::chr
   }
 }
 
-void UiThreadCaller::Close() {
+void UiThreadCaller::Close() { CloseReleasing(/*runningToo=*/false); }
+
+void UiThreadCaller::AbandonForAnEndThatNeverReturns() { CloseReleasing(/*runningToo=*/true); }
+
+void UiThreadCaller::CloseReleasing(bool runningToo) {
   std::lock_guard<std::mutex> hold(lock_);
   closed_ = true;
   std::vector<std::shared_ptr<PendingCall>> running;
   for (const std::shared_ptr<PendingCall>& call : waiting_) {
-    if (call->state == PendingCall::State::kRunning) {
+    if (call->state == PendingCall::State::kRunning && !runningToo) {
       running.push_back(call);
       continue;
     }

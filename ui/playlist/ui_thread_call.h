@@ -40,10 +40,19 @@ class UiThreadCaller : public QObject {
   void Close();
   bool IsClosed() const;
 
+  // Close(), and the calls running now are released as well, as if they had
+  // failed. Such a call runs further down this thread's stack, in a modal
+  // loop of its work's (a box); for an end of the process from inside that
+  // loop, which never gets control back, so that its caller can be joined.
+  // Nothing may return to those frames afterwards: their work is the
+  // caller's, which no longer waits for it.
+  void AbandonForAnEndThatNeverReturns();
+
  private:
   struct PendingCall;
   // Runs one queued call; the lock is held on entry and on return.
   void RunQueued(const std::shared_ptr<PendingCall>& call, std::unique_lock<std::mutex>& hold);
+  void CloseReleasing(bool runningToo);
 
   mutable std::mutex lock_;
   std::condition_variable queued_;

@@ -144,6 +144,7 @@ class FakeFileTasks : public ui::FileTasksInterface {
   bool IsBusy() override { return busy; }
   void RequestFileTask(ui::FileTaskKind kind, std::vector<std::string> paths) override;
   void FinishForExit() override { log_.push_back("FileTasks FinishForExit"); }
+  void AbandonForAnEndThatNeverReturns() override { log_.push_back("FileTasks Abandon"); }
   bool busy = false;
 
  private:
