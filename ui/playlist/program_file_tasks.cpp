@@ -74,10 +74,8 @@ void ProgramFileTasks::FinishForExit() {
   caller_.ServeCallsUntil([this] { return tasks_->HasEnded(); }, kExitWait);
 }
 
-void ProgramFileTasks::AbandonForAnEndThatNeverReturns() {
-  tasks_->RequestStop();
-  caller_.AbandonForAnEndThatNeverReturns();
-}
+// FinishForExit has asked the thread to stop already.
+void ProgramFileTasks::AbandonForAnEndThatNeverReturns() { caller_.AbandonForAnEndThatNeverReturns(); }
 
 void ProgramFileTasks::RequestFileTask(ui::FileTaskKind kind, std::vector<std::string> paths) {
   ::playlist::FileTaskKind task = ::playlist::FileTaskKind::kOpenFolder;
