@@ -143,7 +143,7 @@ TEST_P(TwoUnsavableFiles, WhatNoBoxToldIsNamedOnStandardError) {
   ASSERT_TRUE(PressIn(x.display(), *mainWindow, "ctrl+q"));
   ASSERT_TRUE(WaitForWindow(x.display(), kBoxTitle)) << run.Stderr();
   if (c.end == End::kDisplayGoesAtTheBox) {
-    x.Kill(SIGKILL);
+    x.Kill();
   } else {
     run.Signal(SIGTERM);
   }
@@ -445,7 +445,7 @@ TEST_P(DisplayGoesAtALoadFailureBox, EndsTheRunAndTheNextStartShowsItsWindow) {
 
   run.Start(x.display(), AlsaNullConfig());
   ASSERT_TRUE(LoadPlaylistsUntilTheBox(x.display(), run, files, /*progressFirst=*/c.firstRows > 0));
-  x.Kill(SIGKILL);
+  x.Kill();
   const std::optional<int> code = run.EndedWithin(std::chrono::seconds(10));
   ASSERT_TRUE(code) << "still running 10 s after the display went\n" << run.Stderr();
   EXPECT_EQ(*code, 0) << run.Stderr();

@@ -41,9 +41,9 @@ std::string XServer::Start() {
   return "";
 }
 
-void XServer::Kill(int signal) {
+void XServer::Kill() {
   if (pid_ <= 0) return;
-  ::kill(pid_, signal);
+  ::kill(pid_, SIGTERM);
   WaitForExit(pid_, std::chrono::seconds(10));
   pid_ = -1;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // An X server of a test's own (Xvfb) and xdotool on it, for tests that run
 // the real program in real windows.
-#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -22,8 +21,7 @@ class XServer {
   // Empty once it runs, else the reason it could not start (a reason to
   // skip the test).
   std::string Start();
-  // SIGKILL as a crashed server goes, SIGTERM as one that shuts down.
-  void Kill(int signal = SIGTERM);
+  void Kill();
   // ":N"
   const std::string& display() const { return display_; }
 
