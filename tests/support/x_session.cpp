@@ -21,7 +21,7 @@ std::string XServer::Start() {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) return "no pipe";
   SpawnRequest request;
-  request.argv = {xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+  request.argv = {xvfb, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
   request.env = {"PATH=/usr/bin:/bin"};
   request.extraFd = ready[1];
   pid_ = Spawn(request);

@@ -10,7 +10,10 @@
 
 namespace testsupport {
 
-// An X server on a display number nobody else uses.
+// An X server on a display number nobody else uses. It does not reset when
+// its last client leaves: a server that resets refuses connections
+// meanwhile, and would lose a program that starts while a test polls for its
+// window with short-lived xdotool clients.
 class XServer {
  public:
   XServer() = default;
