@@ -412,14 +412,20 @@ INSTANTIATE_TEST_SUITE_P(Orders, SeveralPlaylistsWithABadOne, ::testing::ValuesI
 struct LostAtTheBoxCase {
   const char* name;
   // Rows of a good playlist chosen before the bad one; with 0 the bad one is
-  // chosen alone. A long one keeps the progress window up under the box.
+  // chosen alone. A long one keeps the progress window up under the box;
+  // more rows only make every build slower to end and to start again.
   int firstRows;
 };
 
 const LostAtTheBoxCase kLostAtTheBoxCases[] = {
     {"BadFileAlone", 0},
-    {"OverTheProgressWindow", 100000},
+    {"OverTheProgressWindow", 20000},
 };
+
+// Catches a program that never ends, not a slow one: the sanitizer build on
+// a busy machine takes seconds where the release build takes a fraction of
+// one, so how soon it ends is not this test's to judge.
+constexpr auto kEndAfterTheDisplayGoes = std::chrono::seconds(60);
 
 void PrintTo(const LostAtTheBoxCase& c, std::ostream* out) { *out << c.name; }
 
@@ -446,8 +452,9 @@ TEST_P(DisplayGoesAtALoadFailureBox, EndsTheRunAndTheNextStartShowsItsWindow) {
   run.Start(x.display(), AlsaNullConfig());
   ASSERT_TRUE(LoadPlaylistsUntilTheBox(x.display(), run, files, /*progressFirst=*/c.firstRows > 0));
   x.Kill();
-  const std::optional<int> code = run.EndedWithin(std::chrono::seconds(10));
-  ASSERT_TRUE(code) << "still running 10 s after the display went\n" << run.Stderr();
+  const std::optional<int> code = run.EndedWithin(kEndAfterTheDisplayGoes);
+  ASSERT_TRUE(code) << "still running " << kEndAfterTheDisplayGoes.count() << " s after the display went\n"
+                    << run.Stderr();
   EXPECT_EQ(*code, 0) << run.Stderr();
   const std::vector<std::string> tracks = run.PlaylistTracks();
   if (c.firstRows == 0) {
