@@ -1,10 +1,8 @@
 // Start-up rules, checked by running the program as a child process from a
 // program folder of the test's own.
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,22 +13,17 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/settings_location.h"
 #include "platform/paths.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Child {
-  pid_t pid = -1;
-  std::string stderrPath;
-};
 
 class ProgramFolder {
  public:
@@ -51,55 +44,31 @@ class ProgramFolder {
                                 testsupport::ReadFileBytes(std::getenv("FIXTURE_PLUGIN")));
   }
 
-  Child Start(const std::vector<std::string>& args, bool withHome = true) {
-    Child child;
-    child.stderrPath = dir_.File("stderr" + std::to_string(runs_++) + ".txt");
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir_.File("tmp")};
+  testsupport::Child Start(const std::vector<std::string>& args, bool withHome = true) {
+    testsupport::SpawnRequest request;
+    request.stderrPath = dir_.File("stderr" + std::to_string(runs_++) + ".txt");
+    request.env = {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir_.File("tmp")};
     if (withHome) {
-      env.push_back("XDG_CONFIG_HOME=" + dir_.File("config"));
-      env.push_back("HOME=" + dir_.path());
+      request.env.push_back("XDG_CONFIG_HOME=" + dir_.File("config"));
+      request.env.push_back("HOME=" + dir_.path());
     }
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      if (entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0 ||
-          entry.rfind("UBSAN_OPTIONS=", 0) == 0)
-        env.push_back(entry);
-    }
-    std::vector<std::string> argv = {program_ + "/bransomelle"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvPointers, envPointers;
-    for (auto& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    for (auto& e : env) envPointers.push_back(e.data());
-    envPointers.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, child.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    EXPECT_EQ(
-        posix_spawn(&child.pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()),
-        0);
-    posix_spawn_file_actions_destroy(&actions);
+    for (const std::string& option : testsupport::SanitizerOptions()) request.env.push_back(option);
+    request.argv = {program_ + "/bransomelle"};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    testsupport::Child child = testsupport::Spawn(std::move(request));
+    EXPECT_TRUE(child.Unreaped()) << "the program did not start";
     return child;
   }
 
   // Exit code, or -1 when the child did not end within the time.
-  int Wait(const Child& child, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(child.pid, &status, WNOHANG) == child.pid)
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(child.pid, SIGKILL);
-    ::waitpid(child.pid, nullptr, 0);
-    return -1;
+  int Wait(testsupport::Child& child, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    return child.WaitForExit(limit);
   }
 
-  int Run(const std::vector<std::string>& args, bool withHome = true) { return Wait(Start(args, withHome)); }
+  int Run(const std::vector<std::string>& args, bool withHome = true) {
+    testsupport::Child child = Start(args, withHome);
+    return Wait(child);
+  }
 
   std::string Stderr(int run) {
     return testsupport::ReadFileBytes(dir_.File("stderr" + std::to_string(run) + ".txt"));
@@ -266,7 +235,7 @@ std::string SettingsSnapshot(const std::string& folder) {
 TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
   ProgramFolder folder;
   folder.AddPlugin();
-  Child first = folder.Start({});
+  testsupport::Child first = folder.Start({});
   const std::string socket =
       folder.Path("config/Bransomelle/.bransomelle_superhost-" + std::to_string(::getuid()));
   auto deadline = Clock::now() + std::chrono::seconds(30);
@@ -287,7 +256,7 @@ TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
   EXPECT_EQ(folder.Run({}), 0);
   EXPECT_EQ(SettingsSnapshot(settings), before);
 
-  ::kill(first.pid, SIGTERM);
+  first.Signal(SIGTERM);
   folder.Wait(first);
 }
 

@@ -8,8 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "support/child_process.h"
-
 namespace testsupport {
 
 using Clock = std::chrono::steady_clock;
@@ -24,12 +22,12 @@ std::string XServer::Start() {
   request.argv = {xvfb, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
   request.env = {"PATH=/usr/bin:/bin"};
   request.extraFd = ready[1];
-  pid_ = Spawn(request);
+  server_ = Spawn(request);
   ::close(ready[1]);
   std::string number;
   pollfd wait{ready[0], POLLIN, 0};
   const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (pid_ > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+  while (server_.Unreaped() && Clock::now() < deadline && number.find('\n') == std::string::npos) {
     if (::poll(&wait, 1, 100) <= 0) continue;
     char c;
     if (::read(ready[0], &c, 1) != 1) break;
@@ -42,10 +40,8 @@ std::string XServer::Start() {
 }
 
 void XServer::Kill() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  WaitForExit(pid_, std::chrono::seconds(10));
-  pid_ = -1;
+  if (server_.Signal(SIGTERM)) server_.WaitForExit(std::chrono::seconds(10));
+  server_ = Child();
 }
 
 std::optional<std::string> Xdotool(const std::string& display, std::vector<std::string> args) {

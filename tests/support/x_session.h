@@ -1,12 +1,12 @@
 #pragma once
 // An X server of a test's own (Xvfb) and xdotool on it, for tests that run
 // the real program in real windows.
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace testsupport {
 
@@ -29,7 +29,7 @@ class XServer {
   const std::string& display() const { return display_; }
 
  private:
-  pid_t pid_ = -1;
+  Child server_;
   std::string display_;
 };
 

@@ -15,7 +15,6 @@
 #include <thread>
 #include <utility>
 
-#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -70,7 +69,7 @@ std::vector<std::string> JackServer::Environment() const {
 }
 
 JackServer::~JackServer() {
-  if (leftStaleEntry_ && pid_ <= 0) Start();
+  if (leftStaleEntry_ && !server_.Unreaped()) Start();
   Kill(SIGTERM);
 }
 
@@ -84,8 +83,8 @@ std::string JackServer::Start() {
       jackd, "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", std::to_string(periodFrames_)};
   request.env = Environment();
   request.stderrPath = logPath_;
-  pid_ = Spawn(request);
-  if (pid_ <= 0) return "jackd did not start";
+  server_ = Spawn(request);
+  if (!server_.Unreaped()) return "jackd did not start";
   leftStaleEntry_ = false;
   const auto deadline = Clock::now() + kStartLimit;
   while (Clock::now() < deadline) {
@@ -103,11 +102,10 @@ std::string JackServer::Start() {
 }
 
 void JackServer::Kill(int signal) {
-  if (pid_ <= 0) return;
+  if (!server_.Unreaped()) return;
   Resume();
-  ::kill(pid_, signal);
-  WaitForExit(pid_, std::chrono::seconds(10));
-  pid_ = -1;
+  server_.Signal(signal);
+  server_.WaitForExit(std::chrono::seconds(10));
   leftStaleEntry_ = signal == SIGKILL;
 }
 
@@ -146,15 +144,10 @@ bool JackServer::HasClient(const std::string& clientName) const {
   return (status & JackNameNotUnique) != 0;
 }
 
-void JackServer::Pause() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGSTOP);
-  paused_ = true;
-}
+void JackServer::Pause() { paused_ = server_.Signal(SIGSTOP); }
 
 void JackServer::Resume() {
-  if (pid_ <= 0 || !paused_) return;
-  ::kill(pid_, SIGCONT);
+  if (paused_) server_.Signal(SIGCONT);
   paused_ = false;
 }
 

@@ -2,13 +2,13 @@
 // A JACK server of a test's own (jackd with its dummy backend, under a name
 // nobody else uses), and what a test asks of it: its ports, its clients, a
 // recording of what a client plays.
-#include <sys/types.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace testsupport {
 
@@ -57,7 +57,7 @@ class JackServer {
   int periodFrames_;
   std::string logPath_;
   std::string recordingPath_;
-  pid_t pid_ = -1;
+  Child server_;
   bool leftStaleEntry_ = false;
   bool paused_ = false;
 };

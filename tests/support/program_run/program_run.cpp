@@ -16,11 +16,7 @@
 #include "playlist/playlist_columns.h"
 #include "playlist/playlist_rows.h"
 #include "pluginhost/program_state.h"
-#include "support/child_exit.h"
-#include "support/child_process.h"
 #include "support/x_session.h"
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -77,9 +73,7 @@ size_t ProgramRun::PreparedTracks() const {
   return prepared;
 }
 
-ProgramRun::~ProgramRun() {
-  if (pid_ > 0) WaitForExit(pid_, std::chrono::seconds(0));
-}
+ProgramRun::~ProgramRun() = default;
 
 void ProgramRun::Start(const std::string& display, const std::string& alsaConfig,
                        const std::vector<std::string>& extraEnv) {
@@ -95,11 +89,7 @@ void ProgramRun::Start(const std::string& display, const std::string& alsaConfig
                  "JACK_NO_START_SERVER=1",
                  "JACK_DEFAULT_SERVER=bransomelle-none-" + std::to_string(::getpid()),
                  "PATH=/usr/bin:/bin"};
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    for (const char* name : {"ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
-      if (entry.rfind(name, 0) == 0) request.env.push_back(entry);
-  }
+  for (const std::string& option : SanitizerOptions()) request.env.push_back(option);
   for (const std::string& entry : extraEnv) {
     const std::string name = entry.substr(0, entry.find('=') + 1);
     for (auto it = request.env.begin(); it != request.env.end();)
@@ -107,22 +97,16 @@ void ProgramRun::Start(const std::string& display, const std::string& alsaConfig
     request.env.push_back(entry);
   }
   request.stderrPath = dir_.File("stderr.txt");
-  pid_ = Spawn(request);
-  ASSERT_GT(pid_, 0);
+  program_ = Spawn(request);
+  ASSERT_TRUE(program_.Unreaped()) << "the program did not start";
 }
 
-void ProgramRun::Signal(int signal) { ::kill(pid_, signal); }
+void ProgramRun::Signal(int signal) { program_.Signal(signal); }
 
-int ProgramRun::Wait() {
-  const int code = WaitForExit(pid_, kExitWait);
-  pid_ = -1;
-  return code;
-}
+int ProgramRun::Wait() { return program_.WaitForExit(kExitWait); }
 
 std::optional<int> ProgramRun::EndedWithin(std::chrono::milliseconds limit) {
-  std::optional<int> code = ExitCodeWithin(pid_, limit);
-  if (code) pid_ = -1;
-  return code;
+  return program_.ExitCodeWithin(limit);
 }
 
 int ProgramRun::PressUntilEnded(const std::string& display, const std::string& keys) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -26,11 +27,14 @@ class ProgramRun {
   ProgramRun& operator=(const ProgramRun&) = delete;
 
   // Starts $BRANSOMELLE_EXE on the display with the ALSA configuration;
-  // extraEnv entries ("NAME=value") come last and win.
+  // extraEnv entries ("NAME=value") come last and win. A run that still
+  // goes on from an earlier Start is killed first.
   void Start(const std::string& display, const std::string& alsaConfig,
              const std::vector<std::string>& extraEnv = {});
+  // Signals the run unless it has been found ended (or never started).
   void Signal(int signal);
   // The exit code, or -1 when the run did not end in time (it is killed).
+  // A run that has ended already gives its exit code at once.
   int Wait();
   // The exit code once the run has ended within the time, else nothing (it
   // goes on).
@@ -51,7 +55,8 @@ class ProgramRun {
   // An ALSA configuration whose default device cannot be opened.
   std::string NoDeviceConfig();
 
-  pid_t pid() const { return pid_; }
+  // The run's pid while it has not been waited for, else -1.
+  pid_t pid() const { return program_.pid(); }
   const TempDir& dir() const { return dir_; }
   std::string SettingsFile(const std::string& name) const;
   std::string Stderr() const;
@@ -65,7 +70,7 @@ class ProgramRun {
 
  private:
   TempDir dir_;
-  pid_t pid_ = -1;
+  Child program_;
   std::string seededPlaylist_;
   std::string seededSettings_;
 };
