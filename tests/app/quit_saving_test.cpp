@@ -304,15 +304,25 @@ bool WritePlaylist(const std::string& path, int rows, std::string (*track)(int))
   return playlist::SavePlaylist(list, path);
 }
 
-// The first shown of the two windows, within the time; empty when neither.
-std::string FirstShown(const std::string& display, const std::string& one, const std::string& other) {
+enum class FirstWindow { kNeither, kBox, kProgress };
+
+// Which of the load failure's box and File progress opened first, once
+// either shows within the time. The main window opens File progress only
+// while no box waits for its answer, and the task that shows the box keeps
+// it open until the box is answered: a File progress that shows came first,
+// with the box over it or not. Each poll looks at the box before File
+// progress, so a box seen with no File progress after it came first; looked
+// at the other way round, the two could open between the looks and the box
+// would be taken for the first.
+FirstWindow FirstOfBoxAndProgress(const std::string& display) {
   const auto deadline = std::chrono::steady_clock::now() + testsupport::kWindowWait;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (IsShown(display, one)) return one;
-    if (IsShown(display, other)) return other;
+    const bool box = IsShown(display, kBoxTitle);
+    if (IsShown(display, kProgressTitle)) return FirstWindow::kProgress;
+    if (box) return FirstWindow::kBox;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return "";
+  return FirstWindow::kNeither;
 }
 
 // Clicks the middle of a box's only button, OK, which the box's layout puts
@@ -356,10 +366,11 @@ std::optional<std::string> LoadPlaylistsUntilTheBox(const std::string& display, 
     ADD_FAILURE() << "the chooser took no files";
     return std::nullopt;
   }
-  const std::string first = FirstShown(display, kBoxTitle, kProgressTitle);
-  if (first.empty() || (progressFirst && first != kProgressTitle)) {
-    ADD_FAILURE() << (first.empty() ? "neither the box nor the progress window showed"
-                                    : "the first playlist was read before the progress window opened")
+  const FirstWindow first = FirstOfBoxAndProgress(display);
+  if (first == FirstWindow::kNeither || (progressFirst && first != FirstWindow::kProgress)) {
+    ADD_FAILURE() << (first == FirstWindow::kNeither
+                          ? "neither the box nor the progress window showed"
+                          : "the first playlist was read before the progress window opened")
                   << "\n"
                   << run.Stderr();
     return std::nullopt;
@@ -412,14 +423,18 @@ INSTANTIATE_TEST_SUITE_P(Orders, SeveralPlaylistsWithABadOne, ::testing::ValuesI
 struct LostAtTheBoxCase {
   const char* name;
   // Rows of a good playlist chosen before the bad one; with 0 the bad one is
-  // chosen alone. A long one keeps the progress window up under the box;
-  // more rows only make every build slower to end and to start again.
+  // chosen alone. A long one keeps the progress window up under the box. The
+  // main window opens that window on a tick of its 50 ms timer, so the read
+  // must outlast a tick on a fast machine: the release build reads 60,000
+  // rows in about 180 ms here, 20,000 in about 55, and 10,000 rows left the
+  // box first in about half the runs. More rows only make every build slower
+  // to end and to start again.
   int firstRows;
 };
 
 const LostAtTheBoxCase kLostAtTheBoxCases[] = {
     {"BadFileAlone", 0},
-    {"OverTheProgressWindow", 20000},
+    {"OverTheProgressWindow", 60000},
 };
 
 // Catches a program that never ends, not a slow one: the sanitizer build on
