@@ -425,10 +425,10 @@ struct LostAtTheBoxCase {
   // Rows of a good playlist chosen before the bad one; with 0 the bad one is
   // chosen alone. A long one keeps the progress window up under the box. The
   // main window opens that window on a tick of its 50 ms timer, so the read
-  // must outlast a tick on a fast machine: the release build reads 60,000
-  // rows in about 180 ms here, 20,000 in about 55, and 10,000 rows left the
-  // box first in about half the runs. More rows only make every build slower
-  // to end and to start again.
+  // must outlast a tick on a fast machine. Measured on the release build:
+  // 60,000 rows are read in about 180 ms and 20,000 in about 55, and with
+  // 10,000 the box came first in about half the runs. More rows only make
+  // every build slower to end and to start again.
   int firstRows;
 };
 
