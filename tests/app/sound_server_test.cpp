@@ -8,140 +8,23 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
-#include "support/jack_server/jack_server.h"
-#include "support/media_fixtures.h"
-#include "support/program_run/program_run.h"
-#include "support/x_session.h"
+#include "sound_server_run.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using testsupport::JackServer;
-using testsupport::ProgramRun;
-using testsupport::UniqueJackServerName;
+using testsupport::kAudiblePeak;
+using testsupport::kProgramClient;
+using testsupport::PressInMainWindow;
+using testsupport::SoundServerRun;
 using testsupport::WaitForWindow;
+using testsupport::Within;
 using testsupport::Xdotool;
-using testsupport::XServer;
-
-// ALSA's jack plugin names its client after the program.
-constexpr char kProgramClient[] = "bransomelle";
-// Silence records as 0; one deck of the fixture's half-scale tone, after
-// loudness normalisation and resampling, peaks at about 0.04 to 0.15.
-constexpr double kAudiblePeak = 0.01;
-
-std::string AlsaJackConfig(const ProgramRun& run) {
-  const std::string path = run.dir().File("alsa_jack.conf");
-  testsupport::WriteFileBytes(
-      path,
-      "pcm.!default { type plug slave.pcm \"jackout\" }\n"
-      "pcm.jackout { type jack playback_ports { 0 system:playback_1 1 system:playback_2 } }\n"
-      "ctl.!default { type null }\n");
-  return path;
-}
-
-// keys: xdotool key names separated by blanks, pressed one after another.
-bool PressInMainWindow(const std::string& display, const std::string& keys) {
-  const std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$");
-  std::vector<std::string> args = {"key", "--delay", "100"};
-  std::istringstream names(keys);
-  for (std::string name; names >> name;) args.push_back(name);
-  return window && Xdotool(display, {"windowfocus", "--sync", *window}) && Xdotool(display, args);
-}
-
-template <typename Condition>
-bool Within(Clock::duration limit, Condition condition) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return condition();
-}
-
-// A program playing into its own JACK server, with two tracks in its
-// playlist.
-class SoundServerRun {
- public:
-  explicit SoundServerRun(int periodFrames) : jack(UniqueJackServerName(), periodFrames) {}
-
-  // Empty once the program runs, else why the test cannot run.
-  std::string Start() {
-    if (std::string why = x.Start(); !why.empty()) return why;
-    if (std::string why = jack.Start(); !why.empty()) return why;
-    for (const char* name : {"a.flac", "b.flac"}) {
-      testsupport::MediaSpec spec;
-      spec.seconds = 20.0;
-      tracks.push_back(run.dir().File(name));
-      if (!testsupport::WriteMediaFile(tracks.back(), spec)) return "the fixture tracks could not be made";
-    }
-    run.SeedPlaylist(tracks);
-    run.Start(x.display(), AlsaJackConfig(run), {"JACK_DEFAULT_SERVER=" + jack.name()});
-    return "";
-  }
-
-  // Loads the second track into deck A and the first into deck B and plays
-  // both, leaving the first row selected; true once the program's output is
-  // heard.
-  bool PlayBothDecks() {
-    return LoadUntilPrepared("Down shift+Left", 1) && LoadUntilPrepared("Up shift+Right", 2) &&
-           PressInMainWindow(x.display(), "d k") && Heard();
-  }
-
-  // Keys pressed while the program still starts, or while a job runs, may
-  // go unseen, so the load keys are pressed again until that many tracks are
-  // prepared and the loading window is gone (it takes every key while it is
-  // up). Pressing them again changes nothing: the row stays, and an idle deck
-  // loads the same track again from the same files.
-  bool LoadUntilPrepared(const std::string& keys, size_t tracks) {
-    return Within(40s, [&] {
-      return PressInMainWindow(x.display(), keys) && Within(10s, [&] {
-               return run.PreparedTracks() >= tracks &&
-                      !WaitForWindow(x.display(), "^Loading media file$", 0s);
-             });
-    });
-  }
-
-  // The preferences' stop and start of the audio system; true once the
-  // program's ports are back.
-  bool RestartThroughPreferences() {
-    if (!PressInMainWindow(x.display(), "ctrl+p")) return false;
-    // The decks were stopped when the output stopped, so nothing asks to
-    // stop playback; a deck played again meanwhile would be answered Yes.
-    if (const auto question = WaitForWindow(x.display(), "^Preferences$", 2s))
-      Xdotool(x.display(), {"key", "--window", *question, "y"});
-    const std::optional<std::string> preferences = WaitForWindow(x.display(), "^Bransomelle preferences$");
-    if (!preferences) return false;
-    Xdotool(x.display(), {"windowfocus", "--sync", *preferences});
-    Xdotool(x.display(), {"key", "--window", *preferences, "Escape"});
-    return Within(10s, [&] { return jack.PortsOf(kProgramClient).size() == 2; });
-  }
-
-  // The preferences ejected both decks (and their files went): the selected
-  // row is loaded into deck A with loadKeys and played again; true once it is
-  // heard.
-  bool IsHeardAgain(const std::string& loadKeys) {
-    return LoadUntilPrepared(loadKeys, 1) && PressInMainWindow(x.display(), "d") && Heard();
-  }
-
-  bool Heard() {
-    return Within(10s, [&] {
-      const std::vector<std::string> ports = jack.PortsOf(kProgramClient);
-      return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > kAudiblePeak;
-    });
-  }
-
-  XServer x;
-  JackServer jack;
-  ProgramRun run;
-  std::vector<std::string> tracks;
-};
 
 // --- The server dies while both decks play ---------------------------------------
 

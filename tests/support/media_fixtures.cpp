@@ -185,7 +185,10 @@ double SignalValue(const MediaSpec& spec, int64_t frame, int channel) {
   double frequency =
       spec.frequenciesHz.empty() ? 0.0 : spec.frequenciesHz[channel % spec.frequenciesHz.size()];
   double amplitude = spec.amplitudes.empty() ? 0.0 : spec.amplitudes[channel % spec.amplitudes.size()];
-  return amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(frame) / spec.sampleRate);
+  const double seconds = static_cast<double>(frame) / spec.sampleRate;
+  const double chirpPhase = M_PI * spec.chirpHzPerSecond * seconds * seconds;
+  return amplitude *
+         std::sin(2.0 * M_PI * frequency * static_cast<double>(frame) / spec.sampleRate + chirpPhase);
 }
 
 double Pcm16Value(const MediaSpec& spec, int64_t frame, int channel) {

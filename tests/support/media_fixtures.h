@@ -20,6 +20,9 @@ struct MediaSpec {
   // amplitudes[c % size] (an amplitude of 0 makes the channel silent).
   std::vector<double> frequenciesHz = {440.0};
   std::vector<double> amplitudes = {0.5};
+  // Each sine's frequency rises by this much every second from its start
+  // value (a chirp), so that the pitch heard tells the position played.
+  double chirpHzPerSecond = 0.0;
   // Container tags, written in this order (FFmpeg's generic keys: "title",
   // "artist", "album", "album_artist", "track", "date", "genre", "comment";
   // other keys are written as they stand).
