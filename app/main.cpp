@@ -10,6 +10,7 @@
 #include "platform/display_connection.h"
 #include "platform/file_replacement.h"
 #include "platform/ini_file.h"
+#include "platform/key_repeat.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
 #include "platform/qt_message_sink.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication application(qtArgc, qtArgv);
+  // A held deck key must reach the keyboard dispatcher as one press, its
+  // repeats and one release, however Qt's reads of the X events fall.
+  platform::RequestDetectableAutoRepeat();
   platform::QtMessageSink messageSink;
   platform::SetMessageSink(&messageSink);
 

@@ -7,14 +7,14 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-xkb-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   portaudio19-dev libasound2-dev libasound2-plugins jackd2 libjack-jackd2-dev
   libsoundtouch-dev libebur128-dev
   libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libssl-dev
   fonts-liberation xdg-utils alsa-utils
-  xvfb xdotool
+  xvfb xdotool x11-xserver-utils
   ffmpeg
   locales
 )

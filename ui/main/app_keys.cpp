@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 
+#include "platform/key_repeat.h"
 #include "ui/keys/qt_key_mapping.h"
 #include "ui/keys/virtual_keys.h"
 #include "ui/kit/capture_service.h"
@@ -17,16 +18,23 @@ using namespace ui;
 
 namespace {
 
-// A key message as the dispatcher sees it. A release that the keyboard's
-// auto-repeat inserts between two presses is no release of the key.
-KeyMessage MessageOf(QKeyEvent* event, uint32_t virtualKey) {
+// A release that the keyboard's auto-repeat inserts between two presses is
+// no release of the key, whether Qt saw it as a repeat or the X server holds
+// the key down still.
+bool IsAutoRepeat(const QKeyEvent* event) {
+  return event->isAutoRepeat() ||
+         (event->type() == QEvent::KeyRelease && platform::IsRepeatRelease(event->nativeScanCode()));
+}
+
+// A key message as the dispatcher sees it; the repeats' releases are none.
+KeyMessage MessageOf(QKeyEvent* event, uint32_t virtualKey, bool autoRepeat) {
   KeyMessage message;
   message.virtualKey = virtualKey;
   message.repeatCount = static_cast<uint32_t>(std::max(1, event->count()));
   const bool system = (event->modifiers() & Qt::AltModifier) || virtualKey == vk::kF10;
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
     message.kind = system ? KeyMessageKind::SysKeyDown : KeyMessageKind::KeyDown;
-  } else if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat()) {
+  } else if (event->type() == QEvent::KeyRelease && !autoRepeat) {
     message.kind = system ? KeyMessageKind::SysKeyUp : KeyMessageKind::KeyUp;
   }
   return message;
@@ -59,7 +67,7 @@ bool App::IsExitInFileTasksProgress(const KeyMap& map, QObject* receiver, QKeyEv
     return false;
   DispatchedPresses untouched = dispatchedPresses;
   const KeyDispatch dispatch =
-      DispatchKeyMessage(map, MessageOf(event, virtualKey), modifiers.State(),
+      DispatchKeyMessage(map, MessageOf(event, virtualKey, IsAutoRepeat(event)), modifiers.State(),
                          CaptureService::Instance().AnyHeld(), KeyTarget::MainWindow, untouched);
   return dispatch.consumed && dispatch.runAction && dispatch.phase == KeyPhase::Press &&
          ActionOfRow(dispatch.binding) == KeyAction::ExitBransomelle;
@@ -67,7 +75,8 @@ bool App::IsExitInFileTasksProgress(const KeyMap& map, QObject* receiver, QKeyEv
 
 int App::HandleKeyAction(QObject* receiver, QKeyEvent* event) {
   const uint32_t virtualKey = VirtualKeyFromEvent(*event);
-  if (!event->isAutoRepeat() || event->type() == QEvent::KeyPress) {
+  const bool autoRepeat = IsAutoRepeat(event);
+  if (!autoRepeat || event->type() == QEvent::KeyPress) {
     modifiers.OnKeyEvent(event->type() == QEvent::KeyPress, virtualKey, event->nativeScanCode(),
                          event->modifiers());
   }
@@ -78,7 +87,7 @@ int App::HandleKeyAction(QObject* receiver, QKeyEvent* event) {
     return 1;
   }
   const KeyDispatch dispatch =
-      DispatchKeyMessage(*map, MessageOf(event, virtualKey), modifiers.State(),
+      DispatchKeyMessage(*map, MessageOf(event, virtualKey, autoRepeat), modifiers.State(),
                          CaptureService::Instance().AnyHeld(), TargetOf(receiver), dispatchedPresses);
   if (!dispatch.consumed) return 0;
   if (dispatch.runAction) RunKeyAction(ActionOfRow(dispatch.binding), dispatch.phase);
@@ -95,8 +104,8 @@ bool App::WouldConsumeKey(QObject* receiver, QKeyEvent* event) {
   state.shift = event->modifiers() & Qt::ShiftModifier;
   const uint32_t virtualKey = VirtualKeyFromEvent(*event);
   DispatchedPresses untouched = dispatchedPresses;
-  return DispatchKeyMessage(*map, MessageOf(event, virtualKey), state, CaptureService::Instance().AnyHeld(),
-                            TargetOf(receiver), untouched)
+  return DispatchKeyMessage(*map, MessageOf(event, virtualKey, IsAutoRepeat(event)), state,
+                            CaptureService::Instance().AnyHeld(), TargetOf(receiver), untouched)
       .consumed;
 }
 
