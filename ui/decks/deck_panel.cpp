@@ -1,7 +1,10 @@
 #include "ui/decks/deck_panel.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QString>
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 
@@ -45,7 +48,32 @@ void DeckPanel::MakeFonts() {
   if (fontsMade_) return;
   smallFont_ = ArialFont(kDeckPanelSmallFontPx);
   largeFont_ = ArialFont(kDeckPanelLargeFontPx);
+  for (int i = 0; i < kDeckPanelNarrowerFontCount; ++i)
+    narrowerFonts_[i] = ArialFont(kDeckPanelLargeFontPx - 1 - i);
   fontsMade_ = true;
+}
+
+void DeckPanel::FitPositionLine() {
+  // A length of ten minutes or more does not fit the column in the large
+  // font, and a DJ must read it whole. The line's width at the end of the
+  // track is fitted as well (the digits are all one width), so the size does
+  // not step down in the middle of a track when the position gains a digit.
+  StaticText& line = lines_[0];
+  const QString shown = QString::fromStdString(line.text());
+  const QString atEnd =
+      QString::fromStdString(FormatPositionLine(letter_, positionLineLength_, positionLineLength_));
+  const auto fits = [&](const QFont& font) {
+    const QFontMetrics metrics(font);
+    return std::max(metrics.horizontalAdvance(shown), metrics.horizontalAdvance(atEnd)) <=
+           line.rect().width();
+  };
+  if (fits(largeFont_)) {
+    line.SetFont(&largeFont_);
+    return;
+  }
+  const auto fitting = std::find_if(narrowerFonts_.begin(), narrowerFonts_.end(), fits);
+  // Narrower still than the small font would be hard to read: clipped there.
+  line.SetFont(fitting != narrowerFonts_.end() ? &*fitting : &narrowerFonts_.back());
 }
 
 void DeckPanel::OnInitDialog() {
@@ -77,6 +105,7 @@ void DeckPanel::LayOut() {
   }
   laidOutSize_ = size();
   laidOut_ = true;
+  FitPositionLine();
   sizer_.Init(this);
   sizer_.Add(waveform_, kDeckPanelWaveformAnchors);
   update();
@@ -90,6 +119,7 @@ void DeckPanel::PlaceTexts() {
   for (int i = 0; i < kDeckHotCueLabelCount; ++i)
     hotCueLabels_[i].SetRect(
         WindowSizer::Place(labelOrigins_[i], laidOutSize_, size(), kDeckPanelHotCueAnchors));
+  FitPositionLine();
 }
 
 void DeckPanel::Refresh() {
@@ -103,7 +133,8 @@ void DeckPanel::Refresh() {
     lines_[1].SetText(deck ? std::string_view(deck->title) : std::string_view());
     lines_[2].SetText(deck ? std::string_view(deck->artist) : std::string_view());
   }
-  lines_[0].SetText(FormatPositionLine(letter_, values.position, values.length));
+  positionLineLength_ = values.length;
+  if (lines_[0].SetText(FormatPositionLine(letter_, values.position, values.length))) FitPositionLine();
   lines_[3].SetText(FormatFaderLine(values.faderDb));
   lines_[4].SetText(FormatCuePointLine(values.cuePoint));
   // The labels are filled from the left without gaps, so a cleared hot cue

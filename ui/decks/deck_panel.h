@@ -23,6 +23,9 @@ constexpr int kDeckPanelBackgroundColorRef = 0x333333;
 constexpr uint32_t kDeckPanelTextColor = 0xFFD2D2D2u;
 constexpr int kDeckPanelSmallFontPx = 14;
 constexpr int kDeckPanelLargeFontPx = 20;
+// Line 1 steps down from the large font one pixel at a time, to the small
+// font's size at the least, until position and length fit its column.
+constexpr int kDeckPanelNarrowerFontCount = kDeckPanelLargeFontPx - kDeckPanelSmallFontPx;
 
 class DeckPanel : public QWidget {
  public:
@@ -56,6 +59,7 @@ class DeckPanel : public QWidget {
  private:
   void MakeFonts();
   void PlaceTexts();
+  void FitPositionLine();
 
   int deckIndex_;
   char letter_;
@@ -63,6 +67,8 @@ class DeckPanel : public QWidget {
   bool fontsMade_ = false;
   QFont smallFont_;
   QFont largeFont_;
+  std::array<QFont, kDeckPanelNarrowerFontCount> narrowerFonts_;  // 19 px down to 14 px
+  double positionLineLength_ = 0.0;                               // the length line 1 shows
   VirtualWindowPainter painter_;
   WindowSizer sizer_;
   std::array<StaticText, kDeckTextLineCount> lines_;

@@ -29,6 +29,12 @@ void StaticText::SetRect(const QRect& rect) {
   RequestRepaint(rect_);
 }
 
+void StaticText::SetFont(const QFont* font) {
+  if (font == font_) return;
+  font_ = font;
+  RequestRepaint(rect_);
+}
+
 void StaticText::Paint(QPainter& painter) const {
   if (text_.empty() || rect_.isEmpty()) return;
   painter.save();

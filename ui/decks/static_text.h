@@ -25,6 +25,10 @@ class StaticText {
   const QRect& rect() const { return rect_; }
   void SetRect(const QRect& rect);
 
+  const QFont* font() const { return font_; }
+  // A new font repaints the text's rectangle.
+  void SetFont(const QFont* font);
+
   void Paint(QPainter& painter) const;
 
   // How often the text asked its host for a repaint.

@@ -41,6 +41,7 @@ LoadWindow::LoadWindow(LoadJobStatus& job, QWidget* owner)
   State().window = this;
   setObjectName("load_superhost");
   setWindowTitle("Loading media file");
+  setFont(DialogFont());
   setWindowFlags(ui::kPopupWindowFlags);
   setFixedSize(DialogUnitsToPixels(QSize(245, 22)));
 

@@ -16,6 +16,7 @@ FileTasksProgressWindow::FileTasksProgressWindow(::playlist::FileTasks& tasks, Q
   setObjectName(QStringLiteral("file_tasks_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("File progress"));
+  setFont(DialogFont());
   setFixedSize(DialogUnitsToPixels(QSize(245, 32)));
   text_ = new QLabel(QStringLiteral("Preparing..."), this);
   ui::SetControlId(text_, kFileProgressTextControlId);

@@ -29,6 +29,7 @@ FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner)
   setObjectName(QStringLiteral("find_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Find"));
+  setFont(DialogFont());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   edit_ = new QLineEdit(this);

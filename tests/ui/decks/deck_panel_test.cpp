@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
 #include "ui/decks/deck_panel_registry.h"
+#include "ui/decks/deck_texts.h"
 #include "ui/decks/decks_view.h"
 
 namespace {
@@ -155,6 +157,54 @@ TEST_F(DeckPanelTest, ShowsTheDecksValues) {
   Refresh();
   EXPECT_EQ(Label(A(), 0), "HC3: 1:02.000");
   EXPECT_EQ(Label(A(), 1), "");
+}
+
+// Line 1 takes the largest size from the large font down to the small one
+// that fits its column, for the length as well as the position: the size
+// holds for the whole track.
+TEST_F(DeckPanelTest, PositionLineTakesTheLargestFittingSizeForTheWholeTrack) {
+  struct Case {
+    double length;
+    std::vector<double> positions;  // all shown in one size
+  };
+  const Case cases[] = {
+      {200.9, {0.0, 75.5, 200.9}},
+      {599.0, {0.0, 599.9995}},
+      {1800.0, {0.0, 599.9995, 752.0435, 1800.0}},
+      {7500.0, {0.0, 6644.2265, 7500.0}},
+      {59999.0, {0.0, 59999.9995}},
+  };
+  const ui::StaticText& line = A().textLine(0);
+  const auto advance = [&](int pixelSize, const std::string& text) {
+    QFont font = *line.font();
+    font.setPixelSize(pixelSize);
+    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
+  };
+  for (const Case& c : cases) {
+    int size = 0;
+    for (double position : c.positions) {
+      {
+        std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+        engine::Deck& a = *engine::DeckAt(engine::kDeckA);
+        a.position.store(position);
+        a.length = c.length;
+      }
+      Refresh();
+      SCOPED_TRACE(Text(A(), 0));
+      if (size == 0) size = line.font()->pixelSize();
+      EXPECT_EQ(line.font()->pixelSize(), size) << "changed within the track";
+      EXPECT_LE(advance(size, Text(A(), 0)), line.rect().width());
+    }
+    // One pixel more would not fit the track's end.
+    if (size < ui::kDeckPanelLargeFontPx) {
+      EXPECT_GT(advance(size + 1, ui::FormatPositionLine('A', c.length, c.length)), line.rect().width());
+    }
+    EXPECT_GE(size, ui::kDeckPanelSmallFontPx);
+    // Tracks shorter than ten minutes fit, and keep the large font.
+    if (c.length < 600) {
+      EXPECT_EQ(size, ui::kDeckPanelLargeFontPx);
+    }
+  }
 }
 
 TEST_F(DeckPanelTest, RedrawsOnlyTextsThatChanged) {

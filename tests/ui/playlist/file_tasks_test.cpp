@@ -410,6 +410,35 @@ TEST_F(PlaylistProgramFileTasks, TheProgressWindowShowsNamesAndABarThatNeverMove
   EXPECT_EQ(Setting("file_prog_wnd_y"), 44);
 }
 
+// The text's box holds a name with an underscore and descenders whole: the
+// box is as tall as the font's line and as wide as the name.
+TEST_F(PlaylistProgramFileTasks, TheProgressTextHoldsAFileNameWhole) {
+  MakePanel();
+  ui::playlist::FileTasksProgressWindow* window = nullptr;
+  QLabel* text = nullptr;
+  std::vector<QString> shown;
+  ui::playlist::ProgramFileTasks tasks([&](const std::string& path) {
+    window->OnTimer();
+    shown.push_back(text->text());
+    const QFontMetrics metrics(text->font());
+    EXPECT_GE(text->contentsRect().height(), metrics.height()) << text->text().toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(text->text()), text->contentsRect().width());
+    return std::optional<RowCells>(CellsOf(path));
+  });
+  window = static_cast<ui::playlist::FileTasksProgressWindow*>(
+      ui::playlist::CreateFileTasksProgressWindow(&tasks, parent_.get()));
+  ASSERT_NE(window, nullptr);
+  text = ui::FindControl<QLabel>(window, ui::playlist::kFileProgressTextControlId);
+  window->show();
+  tasks.RequestFileTask(ui::FileTaskKind::AddFiles, {"/m/track_000296.flac", "/m/Preparing gypsy.mp3"});
+  tasks.Tasks().RunPendingRequest();
+  EXPECT_EQ(shown, (std::vector<QString>{"track_000296.flac", "Preparing gypsy.mp3"}));
+  // The window keeps its size in dialog units.
+  EXPECT_EQ(window->size(), QSize(367, 52));
+  EXPECT_EQ(text->geometry(), QRect(6, 6, 355, 13));
+  delete window;
+}
+
 TEST(PlaylistUiThreadCaller, CallsFailAtOnceWhenClosedAndWaitersAreReleased) {
   ui::playlist::UiThreadCaller caller;
   bool ran = false;
