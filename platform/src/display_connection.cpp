@@ -1,10 +1,9 @@
 #include "platform/display_connection.h"
 
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
 #include <QThread>
 #include <cstdio>
+
+#include "qt_x_connection.h"
 
 namespace platform {
 namespace {
@@ -42,10 +41,8 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
 
 // An X connection in error stays so: xcb shuts it down for good.
 bool DisplayConnectionLost() {
-  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (!application || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+  xcb_connection_t* connection = QtXConnection();
+  return connection && xcb_connection_has_error(connection) != 0;
 }
 
 void OnDisplayConnectionLost(std::function<void()> onLost) {

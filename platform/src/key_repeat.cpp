@@ -1,12 +1,11 @@
 #include "platform/key_repeat.h"
 
-#include <xcb/xcb.h>
+#include "qt_x_connection.h"
 // xkb.h names a field "explicit", which C++ takes for the keyword.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <QGuiApplication>
 #include <atomic>
 #include <cstdlib>
 
@@ -15,18 +14,16 @@ namespace {
 
 std::atomic<bool> detectableGranted{false};
 
-xcb_connection_t* XConnection() {
-  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (!application || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+// Requests on a failed connection are dropped, and their replies never come.
+xcb_connection_t* WorkingXConnection() {
+  xcb_connection_t* connection = QtXConnection();
   return connection && xcb_connection_has_error(connection) == 0 ? connection : nullptr;
 }
 
 }  // namespace
 
 bool RequestDetectableAutoRepeat() {
-  xcb_connection_t* connection = XConnection();
+  xcb_connection_t* connection = WorkingXConnection();
   if (!connection) return false;
   // Qt has started XKB on its connection already; asking again is harmless
   // and makes the request below valid whatever Qt does.
@@ -43,7 +40,7 @@ bool RequestDetectableAutoRepeat() {
 }
 
 bool KeyIsDown(unsigned nativeKeyCode) {
-  xcb_connection_t* connection = XConnection();
+  xcb_connection_t* connection = WorkingXConnection();
   if (!connection || nativeKeyCode > 255) return false;
   xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
   const bool down = reply && (reply->keys[nativeKeyCode / 8] & (1u << (nativeKeyCode % 8)));

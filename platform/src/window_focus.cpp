@@ -1,21 +1,18 @@
 #include "platform/window_focus.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
 #include <QWidget>
 #include <cstdlib>
+
+#include "qt_x_connection.h"
 
 namespace platform {
 
 bool SystemFocusIsOn(const QWidget* window) {
-  if (!window || !qGuiApp) return false;
+  if (!window) return false;
   const WId id = window->internalWinId();
   if (!id) return false;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection()) return false;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = QtXConnection();
+  if (!connection) return false;
   xcb_get_input_focus_reply_t* reply =
       xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
   if (!reply) return false;
