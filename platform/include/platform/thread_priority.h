@@ -1,0 +1,28 @@
+#pragma once
+// Scheduling of the threads that keep the sound going. Real-time scheduling
+// (SCHED_FIFO) is granted to root, to a process with CAP_SYS_NICE, and up to
+// RLIMIT_RTPRIO to everyone else (Debian gives the "audio" group 95 once the
+// jackd2 package's limits are switched on); elsewhere it is refused and the
+// thread runs on as it was.
+#include <pthread.h>
+
+namespace platform {
+
+// Puts thread under SCHED_FIFO at priority, or, where that is refused, at the
+// highest lower priority that RLIMIT_RTPRIO allows. Returns the priority the
+// thread now has, or 0 when real-time scheduling was refused and nothing
+// changed. Never blocks.
+int RequestRealTimeScheduling(pthread_t thread, int priority);
+inline int RequestRealTimeScheduling(int priority) {
+  return RequestRealTimeScheduling(pthread_self(), priority);
+}
+
+// Lowers the calling thread's nice value by one step; false (and nothing
+// changed) where the system refuses, as it does for an ordinary user.
+bool RaiseCurrentThreadNice();
+
+// Names the calling thread for ps and debuggers (at most 15 characters
+// are kept).
+void NameCurrentThread(const char* name);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "platform/thread_priority.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+bool SetFifo(pthread_t thread, int priority) {
+  sched_param parameters{};
+  parameters.sched_priority = priority;
+  return pthread_setschedparam(thread, SCHED_FIFO, &parameters) == 0;
+}
+
+// The highest real-time priority an unprivileged process may take.
+int RealTimeLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 99));
+}
+
+}  // namespace
+
+int RequestRealTimeScheduling(pthread_t thread, int priority) {
+  priority = std::clamp(priority, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+  if (SetFifo(thread, priority)) return priority;
+  const int limit = RealTimeLimit();
+  if (limit >= 1 && limit < priority && SetFifo(thread, limit)) return limit;
+  return 0;
+}
+
+bool RaiseCurrentThreadNice() {
+  // The nice value belongs to the thread (its task id) on Linux, so this
+  // changes the calling thread alone.
+  const id_t threadId = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, threadId);
+  if (current == -1 && errno != 0) return false;
+  return setpriority(PRIO_PROCESS, threadId, current - 1) == 0;
+}
+
+void NameCurrentThread(const char* name) {
+  char kept[16] = {};
+  for (int i = 0; i < 15 && name[i]; ++i) kept[i] = name[i];
+  pthread_setname_np(pthread_self(), kept);
+}
+
+}  // namespace platform
