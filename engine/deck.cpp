@@ -54,7 +54,7 @@ void Deck::QueueBlock(const double* values, int count, double blockSourcePositio
   if (!values || count <= 0) return;
   DeckBlock* block = nullptr;
   {
-    std::lock_guard<std::mutex> lock(DeckQueueLock);
+    std::lock_guard<DeckMutex> lock(DeckQueueLock);
     block = freeBlocks.PopFront();
   }
   // Filling happens outside the lock: the block belongs to no list meanwhile,
@@ -63,13 +63,13 @@ void Deck::QueueBlock(const double* values, int count, double blockSourcePositio
   block->Clear();
   block->samples.assign(values, values + count);
   block->sourcePosition = blockSourcePosition;
-  std::lock_guard<std::mutex> lock(DeckQueueLock);
+  std::lock_guard<DeckMutex> lock(DeckQueueLock);
   queuedBlocks.PushBack(block);
   queuedBytes += block->UnreadBytes();
 }
 
 DeckBlock* Deck::DequeueBlock() {
-  std::lock_guard<std::mutex> lock(DeckQueueLock);
+  std::lock_guard<DeckMutex> lock(DeckQueueLock);
   DeckBlock* block = queuedBlocks.PopFront();
   if (block) queuedBytes -= block->UnreadBytes();
   return block;
@@ -78,12 +78,12 @@ DeckBlock* Deck::DequeueBlock() {
 void Deck::RecycleBlock(DeckBlock* block) {
   if (!block) return;
   block->Clear();
-  std::lock_guard<std::mutex> lock(DeckQueueLock);
+  std::lock_guard<DeckMutex> lock(DeckQueueLock);
   freeBlocks.PushFront(block);
 }
 
 void Deck::FlushQueue() {
-  std::lock_guard<std::mutex> lock(DeckQueueLock);
+  std::lock_guard<DeckMutex> lock(DeckQueueLock);
   queuedBlocks.DrainEach([this](DeckBlock* block) {
     block->Clear();
     freeBlocks.PushFront(block);
@@ -92,14 +92,14 @@ void Deck::FlushQueue() {
 }
 
 void Deck::FreeAllBlocks() {
-  std::lock_guard<std::mutex> lock(DeckQueueLock);
+  std::lock_guard<DeckMutex> lock(DeckQueueLock);
   queuedBlocks.DrainEach([](DeckBlock* block) { delete block; });
   freeBlocks.DrainEach([](DeckBlock* block) { delete block; });
   queuedBytes = 0;
 }
 
 int64_t Deck::QueuedBytes() {
-  std::lock_guard<std::mutex> lock(DeckQueueLock);
+  std::lock_guard<DeckMutex> lock(DeckQueueLock);
   return queuedBytes;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/deck_block.h"
+#include "engine/global_state_lock.h"
 #include "engine/loudness_results.h"
 
 class PcmSource;
@@ -104,8 +105,9 @@ struct Deck {
   // from results, opens the peaks file and the cache file (named from path),
   // makes the pitch shifter and reads title and artist through a tagger. True
   // when the deck is loaded: source, open peaks file and shifter exist and
-  // the output rate is usable. Media loader thread, GlobalStateLock held.
-  // The last step of a track's preparation, and defined with it
+  // the output rate is usable. Media loader thread, on a fresh deck that no
+  // other thread can reach yet, so without the GlobalStateLock: the loader
+  // swaps the deck in afterwards. The last step of a track's preparation, and defined with it
   // (engine/prepare/deck_load.cpp): it opens the cache-file source, which
   // this library does not know. Nothing in this library calls it.
   bool LoadTrack(const std::string& path, int32_t blocksPerSecond, const LoudnessResults& results);
@@ -123,7 +125,7 @@ struct Deck {
   bool HasHotCue(int n) const;
 
   // --- Queue fields ---
-  std::mutex DeckQueueLock;
+  DeckMutex DeckQueueLock;
   DeckBlockList queuedBlocks;  // oldest first
   DeckBlockList freeBlocks;    // emptied blocks kept for reuse
   int64_t queuedBytes = 0;

@@ -1,16 +1,12 @@
 #include "engine/deck_worker.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
+#include "platform/thread_priority.h"
 
 namespace engine {
 
@@ -46,23 +42,14 @@ void RunDeckWorkerPass() {
 }
 
 int DeckWorkerThread() {
-  RaiseCurrentThreadPriority();
+  if (platform::RequestRealTimeScheduling(kDeckWorkerRealTimePriority) == 0)
+    platform::RaiseCurrentThreadNice();
+  platform::NameCurrentThread("deck worker");
   while (!DeckWorkerStop()) {
     RunDeckWorkerPass();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return 0;
-}
-
-bool RaiseCurrentThreadPriority() {
-  // On Linux the nice value belongs to the thread (its task id), so this
-  // changes the worker alone. Lowering it needs CAP_SYS_NICE or a raised
-  // RLIMIT_NICE; without either the call fails and nothing changes.
-  const id_t threadId = static_cast<id_t>(syscall(SYS_gettid));
-  errno = 0;
-  const int current = getpriority(PRIO_PROCESS, threadId);
-  if (current == -1 && errno != 0) return false;
-  return setpriority(PRIO_PROCESS, threadId, current - 1) == 0;
 }
 
 }  // namespace engine

@@ -14,13 +14,17 @@ std::atomic<bool>& DeckWorkerStop();
 // more. Tests call it directly in place of the thread.
 void RunDeckWorkerPass();
 
-// The thread's procedure: passes separated by a sleep of 1 ms until
-// DeckWorkerStop is set; returns 0. Tries to raise its own priority first and
-// runs at normal priority where the system refuses.
-int DeckWorkerThread();
+// The real-time priority the worker asks for: one below the output
+// plug-in's stream callback, which it feeds, so that the callback is never
+// kept waiting by a pass.
+constexpr int kDeckWorkerRealTimePriority = 9;
 
-// Raises the calling thread's scheduling priority one step above normal; false
-// (and nothing changed) where the system does not allow it.
-bool RaiseCurrentThreadPriority();
+// The thread's procedure: passes separated by a sleep of 1 ms until
+// DeckWorkerStop is set; returns 0. The thread first asks for real-time
+// scheduling (kDeckWorkerRealTimePriority, or the highest the system allows
+// below it); where that is refused it tries a nice value one step above
+// normal, and where that is refused too it runs at normal priority, with
+// nothing reported. Then it takes the name "deck worker".
+int DeckWorkerThread();
 
 }  // namespace engine

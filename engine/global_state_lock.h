@@ -12,11 +12,20 @@
 //
 // Recursive because callers nest naturally (a key action that holds it calls
 // an eject that a loader path also calls with the lock held).
+//
+// All three inherit priority: the deck worker and the audio thread run at
+// real-time priority where the system allows it, and the UI and the media
+// loader, which share these locks with them, do not.
 #include <mutex>
+
+#include "platform/priority_inheriting_mutex.h"
 
 namespace engine {
 
-using GlobalStateMutex = std::recursive_mutex;
+using GlobalStateMutex = platform::RecursivePriorityInheritingMutex;
 GlobalStateMutex& GlobalStateLock();
+
+// DeckSwapLock and each deck's DeckQueueLock.
+using DeckMutex = platform::PriorityInheritingMutex;
 
 }  // namespace engine

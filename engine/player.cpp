@@ -1,6 +1,7 @@
 #include "engine/player.h"
 
 #include <atomic>
+#include <memory>
 
 #include "engine/global_state_lock.h"
 
@@ -10,8 +11,8 @@ namespace {
 std::atomic<Player*> thePlayer{nullptr};
 }  // namespace
 
-std::mutex& DeckSwapLock() {
-  static std::mutex* lock = new std::mutex;
+DeckMutex& DeckSwapLock() {
+  static DeckMutex* lock = new DeckMutex;
   return *lock;
 }
 
@@ -21,7 +22,7 @@ Player* CreatePlayer() {
   Player* player = new Player;
   player->decks[kDeckA] = new Deck;
   player->decks[kDeckB] = new Deck;
-  std::lock_guard<std::mutex> swap(DeckSwapLock());
+  std::lock_guard<DeckMutex> swap(DeckSwapLock());
   thePlayer.store(player);
   return player;
 }
@@ -38,7 +39,7 @@ void DeleteAllDecks(Player& player) {
   for (int index = kDeckCount - 1; index >= 0; --index) {
     Deck* deck = nullptr;
     {
-      std::lock_guard<std::mutex> swap(DeckSwapLock());
+      std::lock_guard<DeckMutex> swap(DeckSwapLock());
       deck = player.decks[index];
       player.decks[index] = nullptr;
     }
@@ -50,7 +51,7 @@ void DestroyPlayer() {
   std::lock_guard<GlobalStateMutex> global(GlobalStateLock());
   Player* player = nullptr;
   {
-    std::lock_guard<std::mutex> swap(DeckSwapLock());
+    std::lock_guard<DeckMutex> swap(DeckSwapLock());
     player = thePlayer.exchange(nullptr);
   }
   if (!player) return;
@@ -61,20 +62,26 @@ void DestroyPlayer() {
 }
 
 void EjectDeck(int deckIndex) {
-  Player* player = thePlayer.load();
-  if (!player || deckIndex < 0 || deckIndex >= kDeckCount) return;
-  Deck* old = player->decks[deckIndex];
-  if (old && old->IsBusy()) return;
+  Deck* current = DeckAt(deckIndex);
+  if (!current || current->IsBusy()) return;
   // Built before the swap: reading the settings must not happen while the
   // mixer waits for the swap lock.
-  Deck* fresh = new Deck;
-  {
-    std::lock_guard<std::mutex> swap(DeckSwapLock());
-    player->decks[deckIndex] = fresh;
+  auto fresh = std::make_unique<Deck>();
+  if (Deck* old = ReplaceIdleDeck(deckIndex, fresh.get())) {
+    fresh.release();
+    DestroyDeck(old);
   }
+}
+
+Deck* ReplaceIdleDeck(int deckIndex, Deck* fresh) {
+  Deck* old = DeckAt(deckIndex);
+  if (!old || old->IsBusy()) return nullptr;
+  Player* player = thePlayer.load();
+  std::lock_guard<DeckMutex> swap(DeckSwapLock());
+  player->decks[deckIndex] = fresh;
   // The mixer can no longer reach the old deck: it finds decks only under the
   // swap lock, and every callback that began before the swap has ended.
-  DestroyDeck(old);
+  return old;
 }
 
 bool IsDeckBusy(int deckIndex) {

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "engine/deck.h"
+#include "engine/global_state_lock.h"
 #include "pluginhost/heap_buf.h"
 
 namespace engine {
@@ -52,6 +53,12 @@ void DeleteAllDecks(Player& player);
 // Replaces a deck that is not busy by a fresh one (its settings are read now)
 // and destroys the old deck; a busy deck stays. GlobalStateLock held.
 void EjectDeck(int deckIndex);
+// Puts fresh (owned from then on) in the place of the deck at deckIndex and
+// returns the deck it replaced, for the caller to destroy, outside the
+// GlobalStateLock where it can: the mixer can no longer reach it. Null, with
+// fresh still the caller's, when that deck is busy or there is no player.
+// GlobalStateLock held.
+Deck* ReplaceIdleDeck(int deckIndex, Deck* fresh);
 inline void EjectDeckA() { EjectDeck(kDeckA); }
 inline void EjectDeckB() { EjectDeck(kDeckB); }
 
@@ -66,6 +73,6 @@ void SetTrackClipboard(TrackClipboard* buffer);
 
 // Held by the mixer for one callback and by a deck replacement around the
 // pointer swap. Lock order: GlobalStateLock, then this, then DeckQueueLock.
-std::mutex& DeckSwapLock();
+DeckMutex& DeckSwapLock();
 
 }  // namespace engine

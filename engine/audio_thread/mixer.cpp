@@ -25,7 +25,7 @@ void AddFrames(const double* block, int frameCount, double gain, double* output,
 // first block taken to the return of the last, so a seek's flush never falls
 // between taking a block and putting its rest back.
 void MixDeck(Deck& deck, double* output, int sampleCount, int channelCount) {
-  std::lock_guard<std::mutex> lock(deck.DeckQueueLock);
+  std::lock_guard<DeckMutex> lock(deck.DeckQueueLock);
   if (deck.endOfSource && deck.queuedBytes == 0) {
     // The end is carried out by the deck worker under the GlobalStateLock, so
     // it never overlaps the worker's use of the source or a UI action.
@@ -68,7 +68,7 @@ void MixDecks(double* buffer, int sampleCount, int channelCount) {
   std::fill_n(buffer, sampleCount, 0.0);
   if (channelCount < 2) return;
 
-  std::lock_guard<std::mutex> swap(DeckSwapLock());
+  std::lock_guard<DeckMutex> swap(DeckSwapLock());
   Player* player = ThePlayer();
   if (!player) return;
   for (Deck* deck : player->decks) {

@@ -52,7 +52,8 @@ int WaveOutStreamCallback(const void* input, void* output, unsigned long frameCo
                           void* userData) {
   if (!userData) return paContinue;
   auto& state = *static_cast<WaveOutRenderState*>(userData);
-  state.periodsRequested.fetch_add(1, std::memory_order_relaxed);
+  state.audioThread.store(pthread_self(), std::memory_order_relaxed);
+  state.periodsRequested.fetch_add(1, std::memory_order_release);
   RenderPeriod(state, output, frameCount);
   return paContinue;
 }

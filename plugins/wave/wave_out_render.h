@@ -2,6 +2,7 @@
 // The work of one output stream's audio thread: pull the mix from the host's
 // render callback and hand it to the device as integer PCM.
 #include <portaudio.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +18,7 @@ inline constexpr int32_t kInitialPcmBufferBytes = kInitialMixBufferBytes / 2;
 
 static_assert(std::atomic<RenderCallback>::is_always_lock_free);
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
+static_assert(std::atomic<pthread_t>::is_always_lock_free);
 
 // The control thread sets the format and sizes the buffers before the stream
 // opens; while it runs only the audio thread touches the buffers. The render
@@ -27,6 +29,9 @@ struct WaveOutRenderState {
   // Counts the periods the library has asked for, so that the control thread
   // can tell a stream whose device has stopped taking sound.
   std::atomic<uint64_t> periodsRequested{0};
+  // The library's audio thread, stored before each period is counted, so
+  // that the control thread can set its scheduling once a period has come.
+  std::atomic<pthread_t> audioThread{};
   int sampleBits = 16;
   int channelCount = 2;
   HeapBuf mixBuffer{4096};

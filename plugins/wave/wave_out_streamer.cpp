@@ -1,10 +1,13 @@
 #include "wave/wave_out_streamer.h"
 
+#include <pa_linux_alsa.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
 #include <thread>
 
+#include "platform/thread_priority.h"
 #include "wave/alsa_host_api.h"
 #include "wave/portaudio_access.h"
 #include "wave/wave_module.h"
@@ -120,15 +123,35 @@ void WaveOutStreamer::Close() {
 }
 
 int WaveOutStreamer::Start(RenderCallback callback) {
-  std::lock_guard<std::mutex> hold(PortAudioLock());
-  lastError_ = Pa_StartStream(stream_);
+  const uint64_t periodsBefore = render_.periodsRequested.load(std::memory_order_acquire);
+  {
+    std::lock_guard<std::mutex> hold(PortAudioLock());
+    // The library starts its audio thread at the lowest real-time priority
+    // where the system allows it, and silently at normal priority where not.
+    if (stream_) PaAlsa_EnableRealtimeScheduling(stream_, 1);
+    lastError_ = Pa_StartStream(stream_);
+  }
   if (lastError_ == paNoError) {
     render_.renderCallback.store(callback, std::memory_order_release);
     running_ = true;
     periodsSeen_ = render_.periodsRequested.load(std::memory_order_relaxed);
     lastProgress_ = std::chrono::steady_clock::now();
+    RaiseAudioThread(periodsBefore);
   }
   return lastError_;
+}
+
+void WaveOutStreamer::RaiseAudioThread(uint64_t periodsBefore) {
+  // The library has set its thread's scheduling by the time its start
+  // returns; the thread is known once it has asked for a period.
+  const auto deadline =
+      std::chrono::steady_clock::now() + AtLeast(kPeriodWaitLimit, 2 * outputLatencySeconds_);
+  while (render_.periodsRequested.load(std::memory_order_acquire) == periodsBefore) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(kPeriodWaitStep);
+  }
+  platform::RequestRealTimeScheduling(render_.audioThread.load(std::memory_order_relaxed),
+                                      kStreamCallbackRealTimePriority);
 }
 
 void WaveOutStreamer::Stop() {

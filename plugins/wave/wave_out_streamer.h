@@ -14,6 +14,10 @@
 #include "pluginhost/audio_streamer.h"
 #include "wave/wave_out_render.h"
 
+// The real-time priority of the audio thread, where the system allows it: the
+// host's deck worker, which fills what the thread mixes, runs one below.
+inline constexpr int kStreamCallbackRealTimePriority = 10;
+
 // Life, driven by the host's UI thread: created, Open, (Start, Stop)*, Close,
 // destroyed. GetSampleRate may also be read at any time from other threads.
 class WaveOutStreamer final : public AudioStreamer {
@@ -33,7 +37,11 @@ class WaveOutStreamer final : public AudioStreamer {
   // way out (see IsRunning) and is not waited for.
   void Close() override;
   // Starts the stream; afterwards each period calls callback. Returns the
-  // PortAudio error code (0 when started).
+  // PortAudio error code (0 when started). Once the first period has come
+  // (waiting for it as Stop does), the audio thread runs under real-time
+  // scheduling at kStreamCallbackRealTimePriority, or the highest priority
+  // the system allows below it; where the system refuses, it runs at normal
+  // priority and nothing is reported.
   int Start(RenderCallback callback) override;
   // Stops the stream, letting the queued periods play out (a stream whose
   // device takes no more periods is aborted and closed at once, as IsRunning
@@ -63,6 +71,7 @@ class WaveOutStreamer final : public AudioStreamer {
   bool FailOpen(int error);
   bool HasStalled();
   bool PeriodArrivesWithin(std::chrono::steady_clock::duration limit);
+  void RaiseAudioThread(uint64_t periodsBefore);
   // Aborts the stream and hands it, with this object's library reference,
   // to a close of its own; the abort's error.
   int AbandonStream();

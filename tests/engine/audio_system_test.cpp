@@ -2,6 +2,7 @@
 #include "engine/audio_system.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <chrono>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "engine/output_rate.h"
 #include "engine_test_helpers.h"
 #include "fake_audio_streamer.h"
+#include "support/realtime_privilege.h"
 
 namespace {
 
@@ -136,6 +138,50 @@ TEST_F(AudioSystemTest, StreamThatDoesNotOpenLeavesTheSystemRunningSilently) {
   engine::StopAudioSystem();
   EXPECT_FALSE(engine::IsAudioSystemRunning());
   EXPECT_EQ(engine::ActiveSampleRate(), 0.0);
+}
+
+// The deck worker asks for real-time scheduling one step below the output's
+// audio thread; where the system refuses it the worker plays on at normal
+// priority, and nothing is shown or reported.
+TEST_F(AudioSystemTest, DeckWorkerRunsRealTimeWhereTheSystemAllowsIt) {
+  struct Case {
+    const char* who;
+    int rtprioLimit;  // -1: root's own privilege
+    int expected;     // 0: normal scheduling
+  } const cases[] = {
+      {"a privileged process", -1, engine::kDeckWorkerRealTimePriority},
+      {"a user in the audio group (limit 95)", 95, engine::kDeckWorkerRealTimePriority},
+      {"a user whose limit is below the worker's", 5, 5},
+      {"a user without a real-time limit", 0, 0},
+  };
+  for (const Case& c : cases) {
+    testsupport::Scheduling worker;
+    int nice = 99;
+    const auto startAndLook = [&] {
+      engine::StartAudioSystem();
+      std::vector<pid_t> threads;
+      for (int i = 0; i < 5000 && threads.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        threads = testsupport::ThreadsNamed("deck worker");
+      }
+      // The worker takes its name once its scheduling is set.
+      ASSERT_EQ(threads.size(), 1u) << c.who;
+      worker = testsupport::SchedulingOf(threads[0]);
+      nice = testsupport::EffectivePriorityOf(threads[0]) - 120;
+      engine::StopAudioSystem();
+    };
+    if (c.rtprioLimit < 0) {
+      if (!testsupport::RealTimeSchedulingAllowed(c.expected)) continue;  // not run as root here
+      startAndLook();
+    } else if (!testsupport::RunAsOrdinaryUser(c.rtprioLimit, startAndLook)) {
+      continue;  // this process may not raise its limit that far
+    }
+    EXPECT_EQ(worker.policy, c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
+    EXPECT_EQ(worker.priority, c.expected) << c.who;
+    if (!c.expected) EXPECT_EQ(nice, 0) << c.who;
+    EXPECT_TRUE(messages.texts.empty()) << c.who;
+    EXPECT_TRUE(commands.empty()) << c.who;
+  }
 }
 
 }  // namespace

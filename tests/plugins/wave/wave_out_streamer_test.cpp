@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "support/realtime_privilege.h"
 #include "wave/wave_out_device.h"
 #include "wave_test_support.h"
 
@@ -217,6 +219,54 @@ TEST_F(WaveOutStreamerTest, DeviceListHoldsTheAlsaDevicesByIndex) {
   // A second listing rebuilds rather than appends.
   devices.Enumerate();
   EXPECT_EQ(devices.Outputs().size(), 3u);
+}
+
+std::atomic<int> g_audioThreadPolicy{-1};
+std::atomic<int> g_audioThreadPriority{-1};
+
+int SchedulingRecorder(HeapBuf* buffer, int sampleCount, int channelCount) {
+  const testsupport::Scheduling scheduling = testsupport::SchedulingOfCurrentThread();
+  g_audioThreadPolicy = scheduling.policy;
+  g_audioThreadPriority = scheduling.priority;
+  return CountingMixer(buffer, sampleCount, channelCount);
+}
+
+// The audio thread runs real-time where the system allows it; where it does
+// not, the stream plays all the same at normal priority and nothing fails.
+TEST_F(WaveOutStreamerTest, AudioThreadRunsRealTimeWhereTheSystemAllowsIt) {
+  struct Case {
+    const char* who;
+    int rtprioLimit;  // -1: root's own privilege
+    int expected;     // 0: normal scheduling
+  } const cases[] = {
+      {"a privileged process", -1, kStreamCallbackRealTimePriority},
+      {"a user in the audio group (limit 95)", 95, kStreamCallbackRealTimePriority},
+      {"a user whose limit is below the callback's", 5, 5},
+      {"a user without a real-time limit", 0, 0},
+  };
+  for (const Case& c : cases) {
+    int started = -1;
+    bool ran = false;
+    const auto play = [&] {
+      WaveOutStreamer streamer;
+      ASSERT_TRUE(streamer.Open()) << streamer.LastErrorText();
+      started = streamer.Start(&SchedulingRecorder);
+      // Periods that come once Start has returned show the scheduling it set.
+      ran = MixerRuns();
+      streamer.Stop();
+      streamer.Close();
+    };
+    if (c.rtprioLimit < 0) {
+      if (!testsupport::RealTimeSchedulingAllowed(c.expected)) continue;  // not run as root here
+      play();
+    } else if (!testsupport::RunAsOrdinaryUser(c.rtprioLimit, play)) {
+      continue;  // this process may not raise its limit that far
+    }
+    EXPECT_EQ(started, paNoError) << c.who;
+    EXPECT_TRUE(ran) << c.who;
+    EXPECT_EQ(g_audioThreadPolicy.load(), c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
+    EXPECT_EQ(g_audioThreadPriority.load(), c.expected) << c.who;
+  }
 }
 
 }  // namespace

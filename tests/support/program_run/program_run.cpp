@@ -16,6 +16,7 @@
 #include "playlist/playlist_columns.h"
 #include "playlist/playlist_rows.h"
 #include "pluginhost/program_state.h"
+#include "support/realtime_privilege.h"
 #include "support/x_session.h"
 
 namespace testsupport {
@@ -79,6 +80,9 @@ void ProgramRun::Start(const std::string& display, const std::string& alsaConfig
                        const std::vector<std::string>& extraEnv) {
   SpawnRequest request;
   request.argv = {std::string(std::getenv("BRANSOMELLE_EXE"))};
+  // The null device takes periods as fast as they come: a real-time audio
+  // thread on it would keep a processor from the other tests.
+  if (alsaConfig == AlsaNullConfig()) request.argv = WithoutRealTimeScheduling(request.argv);
   request.env = {"QT_QPA_PLATFORM=xcb",
                  "DISPLAY=" + display,
                  "HOME=" + dir_.path(),
@@ -151,7 +155,9 @@ int ProgramRun::GeometryKeysWritten() const {
 }
 
 std::string AlsaNullConfig() {
-  return std::string(std::getenv("BRANSOMELLE_TEST_DATA")) + "/plugins/wave/alsa_null.conf";
+  // Outside the tests (a benchmark that runs the program) there is none.
+  const char* data = std::getenv("BRANSOMELLE_TEST_DATA");
+  return data ? std::string(data) + "/plugins/wave/alsa_null.conf" : std::string();
 }
 
 }  // namespace testsupport
