@@ -5,7 +5,6 @@
 
 #include "engine/prepare/cache_naming.h"
 #include "engine/prepare/peaks_origin.h"
-#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace engine {
@@ -17,10 +16,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 // A cache file goes with its peaks file and the record of the peaks file's
 // origin. A deck that still has them open goes on reading them; the system
 // frees them once it closes them.
-void DeleteCacheFiles(const std::string& cachePath) {
-  platform::RemoveFile(cachePath);
-  platform::RemoveFile(PeaksPathFor(cachePath));
-  platform::RemoveFile(PeaksOriginPathFor(cachePath));
+std::vector<std::string> CacheFilesOf(const std::string& cachePath) {
+  return {cachePath, PeaksPathFor(cachePath), PeaksOriginPathFor(cachePath)};
 }
 
 }  // namespace
@@ -77,17 +74,17 @@ bool MediaLoader::TakeReference(const std::string& cachePath, const platform::Fi
     ++entry.count;
     return true;
   }
+  // Either deletion happens before the job, which writes the new files.
   if (entry.count > 0) {
     // The track has changed since its cache file was made, and a deck still
     // plays the old one. That deck keeps reading the files it has open; their
     // names go to the new version, which is written into new files.
-    DeleteCacheFiles(cachePath);
+    QueueCacheFilesForDeletion(cachePath);
   } else {
     // A cache file that nobody holds is left from an earlier run (or from a
     // holder that is gone): it is written anew. Its peaks file is reused if
     // it was made from the track as it is now.
-    platform::FileReader probe(cachePath, 1, 8192, 4);
-    if (probe.IsOpen()) platform::RemoveFile(cachePath);
+    filesToDelete_.push_back(cachePath);
   }
   entry = CacheEntry{1, nextGeneration_++, track};
   return false;
@@ -112,9 +109,27 @@ void MediaLoader::ReleaseListedCacheFile(std::map<std::string, CacheEntry>::iter
     --entry->second.count;
     return;
   }
-  const std::string cachePath = entry->first;
+  QueueCacheFilesForDeletion(entry->first);
   cacheRefs_.erase(entry);
-  DeleteCacheFiles(cachePath);
+}
+
+void MediaLoader::QueueCacheFilesForDeletion(const std::string& cachePath) {
+  for (std::string& file : CacheFilesOf(cachePath)) filesToDelete_.push_back(std::move(file));
+}
+
+void MediaLoader::DeleteReleasedFiles() {
+  std::vector<std::string> files;
+  {
+    std::lock_guard<std::mutex> guard(cacheRefsGuard_);
+    files.swap(filesToDelete_);
+  }
+  for (const std::string& file : files) {
+    if (remover_) {
+      remover_(file);
+    } else {
+      platform::RemoveFile(file);
+    }
+  }
 }
 
 uint64_t MediaLoader::Generation(const std::string& cachePath) {
@@ -137,22 +152,28 @@ int MediaLoader::ReferenceCount(const std::string& cachePath) {
 }
 
 void MediaLoader::RunPendingJob() {
+  bool claimed = false;
   {
     std::lock_guard<std::mutex> lock(LoaderWorkerLock);
     if (!IsPending()) {
       // A job cancelled before it started still holds its reference.
       if (holdsReference_) ReleaseCacheFile(cachePath_);
       holdsReference_ = false;
-      return;
+    } else {
+      running_ = claimed = true;
     }
-    running_ = true;
   }
-  // Load leaves the job alone while it runs, so it runs without the lock.
-  RunJob();
-  std::lock_guard<std::mutex> lock(LoaderWorkerLock);
-  running_ = false;
-  holdsReference_ = false;
-  flags_.fetch_and(~static_cast<uint32_t>(kPending));
+  if (claimed) {
+    // What Load queued for deletion may bear the name the job writes.
+    DeleteReleasedFiles();
+    // Load leaves the job alone while it runs, so it runs without the lock.
+    RunJob();
+    std::lock_guard<std::mutex> lock(LoaderWorkerLock);
+    running_ = false;
+    holdsReference_ = false;
+    flags_.fetch_and(~static_cast<uint32_t>(kPending));
+  }
+  DeleteReleasedFiles();
 }
 
 void MediaLoader::ThreadMain() {
@@ -172,13 +193,13 @@ void MediaLoader::Shutdown() {
     holdsReference_ = false;
     meter_.Destroy();
   }
-  std::map<std::string, CacheEntry> listed;
   {
     std::lock_guard<std::mutex> guard(cacheRefsGuard_);
-    listed.swap(cacheRefs_);
+    // std::map keeps the paths in ascending byte order.
+    for (const auto& entry : cacheRefs_) QueueCacheFilesForDeletion(entry.first);
+    cacheRefs_.clear();
   }
-  // std::map keeps the paths in ascending byte order.
-  for (const auto& entry : listed) DeleteCacheFiles(entry.first);
+  DeleteReleasedFiles();
 }
 
 }  // namespace engine

@@ -4,6 +4,11 @@
 // thread and then hands it to deck A or B; the reference counts of the cache
 // files of the run; and their deletion at shut-down.
 //
+// Files are deleted on the loader's thread with no lock held: a cache file
+// of a long track takes seconds to delete, and the last reference to it is
+// often given back under the GlobalStateLock (an eject, a hand-over) or on
+// the UI thread. A deck that still reads a deleted file goes on reading it.
+//
 // Threads and locks. The UI thread calls Load, Cancel, IsPending, Percent and
 // Shutdown, and none of them but Shutdown ever waits for a job:
 // LoaderWorkerLock guards the job's fields and is held only while Load fills
@@ -20,10 +25,13 @@
 // only beside a record of the version it was made from.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/prepare/cache_format.h"
 #include "engine/prepare/loudness_meter.h"
@@ -59,18 +67,30 @@ class MediaLoader {
   bool IsPending() const;
   int Percent() const { return percent_.load(); }
 
-  // Gives one reference to a cache file back; the last one deletes the cache
-  // file and its peaks file. The first form gives back a reference to the
-  // version now listed; a holder names the version it opened (Generation at
-  // the time), so that a holder of a version that has been replaced since
-  // touches nothing: its files went when the new version took the name.
+  // Gives one reference to a cache file back; after the last one the cache
+  // file and its peaks file are deleted (see DeleteReleasedFiles). The first form gives back a reference to
+  // the version now listed; a holder names the version it opened (Generation at the time), so that a holder
+  // of a version that has been replaced since touches nothing: its files went when the new version took the
+  // name.
   void ReleaseCacheFile(const std::string& cachePath);
   void ReleaseCacheFile(const std::string& cachePath, uint64_t generation);
   // The version of the cache file now listed under cachePath; 0 when none.
   uint64_t Generation(const std::string& cachePath);
 
+  // Deletes the files whose last reference has gone, and the left-over cache
+  // files that new jobs replace. The loader thread calls it before each job
+  // (which may write a file of the same name) and after each poll; never
+  // called with a lock held.
+  void DeleteReleasedFiles();
+
+  // How DeleteReleasedFiles deletes one file: platform::RemoveFile unless a
+  // test watches the deletions or slows them down. Set while no job runs.
+  using FileRemover = std::function<void(const std::string& path)>;
+  void SetFileRemover(FileRemover remover) { remover_ = std::move(remover); }
+
   // Aborts and joins the loader thread, then deletes every cache and peaks
-  // file still listed, whatever its count. At exit, call it before the Player
+  // file still listed, whatever its count, and every file waiting for
+  // deletion. At exit, call it before the Player
   // is freed (so no job reaches a deck that is going away) and before any
   // plug-in module is unloaded; never with the GlobalStateLock held. Calling
   // it again finds nothing to do.
@@ -104,12 +124,15 @@ class MediaLoader {
   void RunJob();
   bool PrepareTrack(PcmSource& source, Preparation& job);
   bool PeaksFileFitsTrack(bool peaksPresent) const;
-  bool HandOver();
+  // Gives the prepared track, and with it the job's cache reference, to its
+  // deck; a deck that is busy keeps its track and the reference goes back.
+  void HandOver();
   // True when the cache file is shared with a holder of the same version.
   bool TakeReference(const std::string& cachePath, const platform::FileIdentity& track);
   void DropReferenceKeepingFiles(const std::string& cachePath);
   // With cacheRefsGuard_ held.
   void ReleaseListedCacheFile(std::map<std::string, CacheEntry>::iterator entry);
+  void QueueCacheFilesForDeletion(const std::string& cachePath);
   void ThreadMain();
   bool Aborted() const { return (flags_.load() & kAbort) != 0; }
 
@@ -136,6 +159,8 @@ class MediaLoader {
 
   std::mutex cacheRefsGuard_;
   std::map<std::string, CacheEntry> cacheRefs_;
+  std::vector<std::string> filesToDelete_;  // oldest first
+  FileRemover remover_;
   uint64_t nextGeneration_ = 1;
 };
 

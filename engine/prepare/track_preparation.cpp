@@ -79,19 +79,16 @@ void MediaLoader::RunJob() {
   // Only a whole peaks file gets the record that lets a later run reuse it.
   if (prepared && job.peaksWriter && !job.writeFailed && !Aborted()) WritePeaksOrigin(cachePath_, track_);
 
-  bool handedOver = false;
-  if (prepared && !job.writeFailed && !Aborted()) handedOver = HandOver();
-
-  if (!handedOver) {
-    if (job.writeFailed) {
-      // Only the files this job made are removed: one that was there already
-      // may be another deck's. A later load of the path prepares it again.
-      if (job.cacheWriter) platform::RemoveFile(cachePath_);
-      if (job.peaksWriter) platform::RemoveFile(PeaksPathFor(cachePath_));
-      DropReferenceKeepingFiles(cachePath_);
-    } else {
-      ReleaseCacheFile(cachePath_);
-    }
+  if (prepared && !job.writeFailed && !Aborted()) {
+    HandOver();
+  } else if (job.writeFailed) {
+    // Only the files this job made are removed: one that was there already
+    // may be another deck's. A later load of the path prepares it again.
+    if (job.cacheWriter) platform::RemoveFile(cachePath_);
+    if (job.peaksWriter) platform::RemoveFile(PeaksPathFor(cachePath_));
+    DropReferenceKeepingFiles(cachePath_);
+  } else {
+    ReleaseCacheFile(cachePath_);
   }
 }
 
@@ -158,16 +155,24 @@ bool MediaLoader::PeaksFileFitsTrack(bool peaksPresent) const {
   return sharesCache_ || PeaksOriginMatches(cachePath_, track_);
 }
 
-bool MediaLoader::HandOver() {
-  std::lock_guard<GlobalStateMutex> lock(GlobalStateLock());
-  Deck* deck = DeckAt(deckIndex_);
-  if (!deck || deck->IsBusy()) return false;
-  EjectDeck(deckIndex_);  // the old deck's source gives its own reference back
-  Deck* fresh = DeckAt(deckIndex_);
-  if (!fresh) return false;
+void MediaLoader::HandOver() {
+  // The deck is made ready before the GlobalStateLock is taken: its files,
+  // its pitch shifter and the tagger, which opens the media file, take time
+  // on a busy disk, and the deck worker needs the lock to keep the other deck
+  // playing. Nobody else can reach the deck until it is swapped in.
+  auto fresh = std::make_unique<Deck>();
   // From here the job's reference belongs to the deck's cache-file source.
   fresh->LoadTrack(sourcePath_, kPeakBlocksPerSecond, meter_.Results());
-  return true;
+  Deck* replaced = nullptr;
+  {
+    std::lock_guard<GlobalStateMutex> lock(GlobalStateLock());
+    replaced = ReplaceIdleDeck(deckIndex_, fresh.get());
+    if (replaced) fresh.release();
+  }
+  // The replaced deck gives its reference back; a deck that found its place
+  // busy gives back the job's. Files whose last reference goes are deleted
+  // after the job, with no lock held.
+  DestroyDeck(replaced);
 }
 
 }  // namespace engine

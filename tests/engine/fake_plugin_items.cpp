@@ -18,6 +18,7 @@ std::map<std::string, SourceMaker>& Tracks() {
   return tracks;
 }
 std::atomic<bool> shifterAvailable{true};
+std::function<void(const std::string&)> taggerWatcher;
 
 class FakeTagger : public FileTagger {
  public:
@@ -52,6 +53,7 @@ PcmSource* CreateFromFile(const char* path) {
   return track == Tracks().end() ? nullptr : track->second().release();
 }
 FileTagger* CreateTagger(const char* path) {
+  if (taggerWatcher && path) taggerWatcher(path);
   std::lock_guard<std::mutex> lock(tracksLock);
   return path && Tracks().count(path) ? new FakeTagger(path) : nullptr;
 }
@@ -68,6 +70,10 @@ void RegisterFakeMediaPlugins() {
                            pluginhost::Register("tagger", &kTaggerRecord) == 1 &&
                            pluginhost::Register("pitch_shift:SoundTouch", &kShifterRecord) == 1;
   (void)registered;
+}
+
+void SetFakeTaggerWatcher(std::function<void(const std::string& path)> watcher) {
+  taggerWatcher = std::move(watcher);
 }
 
 void SetFakeTrack(const std::string& path, SourceMaker maker) {

@@ -20,5 +20,7 @@ void SetFakeTrack(const std::string& path, SourceMaker maker);
 void ForgetFakeTracks();
 // Whether "pitch_shift:SoundTouch" makes shifters (true at start).
 void SetFakeShifterAvailable(bool available);
+// Called with the path whenever a tagger is made; null for none.
+void SetFakeTaggerWatcher(std::function<void(const std::string& path)> watcher);
 
 }  // namespace enginetest

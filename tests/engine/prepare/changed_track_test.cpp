@@ -86,6 +86,7 @@ TEST_F(MediaLoaderTest, ChangedTrackGetsAFreshCacheWhileTheOtherDeckKeepsItsOwn)
     EXPECT_TRUE(Exists(PeaksOf(path))) << change.what;
     engine::EjectDeckB();
     EXPECT_EQ(Loader().ReferenceCount(CacheOf(path)), 0) << change.what;
+    Loader().DeleteReleasedFiles();
     EXPECT_EQ(testsupport::SortedNamesIn(FolderOf(CacheOf(path))), std::vector<std::string>{}) << change.what;
   }
 }
@@ -109,6 +110,7 @@ void LeaveFilesAsACrashWould(const std::string& path) {
   const std::string origin = testsupport::ReadFileBytes(engine::PeaksOriginPathFor(CacheOf(path)));
   ASSERT_FALSE(origin.empty());
   engine::EjectDeckA();
+  Loader().DeleteReleasedFiles();
   ASSERT_FALSE(Exists(engine::PeaksOriginPathFor(CacheOf(path))));
   engine::CachePathFor(path, true);
   testsupport::WriteFileBytes(CacheOf(path), "stale");

@@ -46,6 +46,8 @@ void MediaLoaderTest::SetUp() {
 void MediaLoaderTest::TearDown() {
   Loader().Shutdown();
   Loader().SetBackgroundThreadEnabled(false);
+  Loader().SetFileRemover(nullptr);
+  enginetest::SetFakeTaggerWatcher(nullptr);
   enginetest::ForgetFakeTracks();
   enginetest::SetFakeShifterAvailable(true);
   enginetest::EngineTest::TearDown();

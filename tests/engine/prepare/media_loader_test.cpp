@@ -40,6 +40,7 @@ TEST_F(MediaLoaderTest, CacheBytesFollowTheAntidoteSetting) {
         << antidote;
     EXPECT_TRUE(engine::DeckAt(engine::kDeckA)->loaded);
     engine::EjectDeckA();  // the last holder: the files go
+    Loader().DeleteReleasedFiles();
     EXPECT_FALSE(Exists(CacheOf("/music/known.flac")));
   }
   settings.SetInt("antidote", 0);
@@ -106,6 +107,7 @@ TEST_F(MediaLoaderTest, OnePathInBothDecksIsWrittenOnceAndCounted) {
   EXPECT_TRUE(Exists(PeaksOf(path)));
   engine::EjectDeckB();
   EXPECT_EQ(Loader().ReferenceCount(CacheOf(path)), 0);
+  Loader().DeleteReleasedFiles();
   EXPECT_FALSE(Exists(CacheOf(path)));
   EXPECT_FALSE(Exists(PeaksOf(path)));
 }
