@@ -170,12 +170,8 @@ TEST_F(AudioSystemTest, DeckWorkerRunsRealTimeWhereTheSystemAllowsIt) {
       nice = testsupport::EffectivePriorityOf(threads[0]) - 120;
       engine::StopAudioSystem();
     };
-    if (c.rtprioLimit < 0) {
-      if (!testsupport::RealTimeSchedulingAllowed(c.expected)) continue;  // not run as root here
-      startAndLook();
-    } else if (!testsupport::RunAsOrdinaryUser(c.rtprioLimit, startAndLook)) {
-      continue;  // this process may not raise its limit that far
-    }
+    if (!testsupport::RunWithRealTimeLimit(c.rtprioLimit, c.expected, startAndLook))
+      continue;  // not possible here
     EXPECT_EQ(worker.policy, c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
     EXPECT_EQ(worker.priority, c.expected) << c.who;
     if (!c.expected) EXPECT_EQ(nice, 0) << c.who;

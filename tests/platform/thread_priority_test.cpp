@@ -47,13 +47,8 @@ TEST(RealTimeScheduling, IsGrantedUpToWhatTheSystemAllowsAndRefusedSilently) {
   };
   for (const Case& c : cases) {
     Granted granted{};
-    if (c.rtprioLimit < 0) {
-      if (!testsupport::RealTimeSchedulingAllowed(c.asked)) continue;  // not run as root here
-      granted = AskOnAThreadOfItsOwn(c.asked);
-    } else if (!testsupport::RunAsOrdinaryUser(c.rtprioLimit,
-                                               [&] { granted = AskOnAThreadOfItsOwn(c.asked); })) {
-      continue;  // this process may not raise its limit that far
-    }
+    const auto ask = [&] { granted = AskOnAThreadOfItsOwn(c.asked); };
+    if (!testsupport::RunWithRealTimeLimit(c.rtprioLimit, c.asked, ask)) continue;  // not possible here
     EXPECT_EQ(granted.answer, c.expected) << c.who;
     EXPECT_EQ(granted.scheduling.policy, c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
     EXPECT_EQ(granted.scheduling.priority, c.expected) << c.who;

@@ -100,6 +100,13 @@ bool RunAsOrdinaryUser(int rtprioLimit, const std::function<void()>& body) {
   return true;
 }
 
+bool RunWithRealTimeLimit(int rtprioLimit, int priority, const std::function<void()>& body) {
+  if (rtprioLimit >= 0) return RunAsOrdinaryUser(rtprioLimit, body);
+  if (!RealTimeSchedulingAllowed(priority)) return false;
+  body();
+  return true;
+}
+
 std::vector<std::string> WithoutRealTimeScheduling(std::vector<std::string> argv) {
   std::vector<std::string> wrapped = {"/usr/bin/prlimit", "--rtprio=0:0", "--"};
   // Only a process that holds CAP_SETPCAP may shrink its bounding set.

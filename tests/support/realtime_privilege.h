@@ -37,6 +37,12 @@ bool RealTimeSchedulingAllowed(int priority);
 // with body not run, where the limit cannot be set so.
 bool RunAsOrdinaryUser(int rtprioLimit, const std::function<void()>& body);
 
+// The two above for a table of cases: rtprioLimit below 0 runs body on the
+// calling thread where this process may take real-time priority (as root
+// may), else as an ordinary user with that limit. False when the case cannot
+// run here.
+bool RunWithRealTimeLimit(int rtprioLimit, int priority, const std::function<void()>& body);
+
 // argv run through util-linux so that the program may not use real-time
 // scheduling: RLIMIT_RTPRIO 0 and, under root, no CAP_SYS_NICE. The program
 // keeps the process id it is started with.

@@ -256,12 +256,7 @@ TEST_F(WaveOutStreamerTest, AudioThreadRunsRealTimeWhereTheSystemAllowsIt) {
       streamer.Stop();
       streamer.Close();
     };
-    if (c.rtprioLimit < 0) {
-      if (!testsupport::RealTimeSchedulingAllowed(c.expected)) continue;  // not run as root here
-      play();
-    } else if (!testsupport::RunAsOrdinaryUser(c.rtprioLimit, play)) {
-      continue;  // this process may not raise its limit that far
-    }
+    if (!testsupport::RunWithRealTimeLimit(c.rtprioLimit, c.expected, play)) continue;  // not possible here
     EXPECT_EQ(started, paNoError) << c.who;
     EXPECT_TRUE(ran) << c.who;
     EXPECT_EQ(g_audioThreadPolicy.load(), c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
