@@ -4,7 +4,6 @@
 #include <sstream>
 
 namespace testsupport {
-namespace {
 
 using namespace std::chrono_literals;
 
@@ -16,8 +15,6 @@ std::string AlsaJackConfig(const ProgramRun& run) {
                  "ctl.!default { type null }\n");
   return path;
 }
-
-}  // namespace
 
 bool PressInMainWindow(const std::string& display, const std::string& keys) {
   const std::optional<std::string> window = WaitForWindow(display, "^Bransomelle$");

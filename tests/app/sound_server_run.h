@@ -30,6 +30,10 @@ bool Within(std::chrono::steady_clock::duration limit, Condition condition) {
   return condition();
 }
 
+// An ALSA configuration in the run's folder whose default device plays into
+// the JACK server that JACK_DEFAULT_SERVER names.
+std::string AlsaJackConfig(const ProgramRun& run);
+
 // keys: xdotool key names separated by blanks, pressed one after another in
 // the main window, which is given the focus first.
 bool PressInMainWindow(const std::string& display, const std::string& keys);

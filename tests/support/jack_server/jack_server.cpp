@@ -58,9 +58,10 @@ std::string UniqueJackServerName() {
   return "sound-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
 }
 
-JackServer::JackServer(std::string name, int periodFrames)
+JackServer::JackServer(std::string name, int periodFrames, bool realTime)
     : name_(std::move(name)),
       periodFrames_(periodFrames),
+      realTime_(realTime),
       logPath_(TempFolder() + "/" + name_ + ".log"),
       recordingPath_(TempFolder() + "/" + name_ + ".wav") {}
 
@@ -79,8 +80,8 @@ std::string JackServer::Start() {
   if (FindInPath("jack_lsp").empty() || FindInPath("jack_rec").empty())
     return "jack_lsp or jack_rec is missing (package jackd2)";
   SpawnRequest request;
-  request.argv = {
-      jackd, "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", std::to_string(periodFrames_)};
+  request.argv = {jackd, "-n",    name_,    realTime_ ? "-R" : "--no-realtime", "-d", "dummy", "-r", "48000",
+                  "-p",  std::to_string(periodFrames_)};
   request.env = Environment();
   request.stderrPath = logPath_;
   server_ = Spawn(request);

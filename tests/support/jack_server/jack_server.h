@@ -14,7 +14,10 @@ namespace testsupport {
 
 class JackServer {
  public:
-  JackServer(std::string name, int periodFrames);
+  // realTime runs jackd with -R, where the system allows it (root may): its
+  // clients, jack_rec included, then keep time on a busy machine, so that a
+  // gap in a recording is the program's.
+  JackServer(std::string name, int periodFrames, bool realTime = false);
   ~JackServer();
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
@@ -55,6 +58,7 @@ class JackServer {
 
   std::string name_;
   int periodFrames_;
+  bool realTime_;
   std::string logPath_;
   std::string recordingPath_;
   Child server_;

@@ -1,0 +1,242 @@
+// Whether deck A's sound breaks while the machine is busy, and while deck B's
+// long track is replaced. The program runs as a user runs it: on an X server
+// of its own, playing through ALSA's jack plugin into a JACK server (dummy
+// backend, 48 kHz, 256-frame periods) that runs real-time where the system
+// allows it (as root), so that the server and the recorder keep time on a
+// busy machine and a silence in the recording is the program's.
+//
+// Each run: deck A plays a tone; then the busy loops start, one shell loop
+// each, and the program's output is recorded. Every stretch of at least
+// 10 ms in which both channels are silent is a dropout; they are counted
+// and located by the recording's own time. With hours above 0, deck B first
+// holds a track that long (a ten-hour track has a 6.9 GB cache file), and
+// 3 s into the recording a short track replaces it.
+//   bench_dropouts [busy loops, default 8] [seconds recorded, default 40] [runs, default 3]
+//                  [hours of deck B's track, default 0]
+// The program is $BRANSOMELLE_EXE, or the build's own.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/sound_server_run.h"
+#include "support/child_process.h"
+#include "support/jack_server/jack_server.h"
+#include "support/media_fixtures.h"
+#include "support/program_run/program_run.h"
+#include "support/temp_dir.h"
+#include "support/x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using namespace testsupport;
+
+constexpr int kRate = 48000;
+constexpr int kPeriodFrames = 256;
+constexpr int kDropoutFrames = kRate / 100;  // 10 ms
+constexpr int kSilentLevel = 1;              // of 32767: the mixer's silence is 0
+constexpr double kReplacementAt = 3.0;       // seconds into the recording
+
+struct Dropout {
+  double at = 0.0;  // seconds into the recording
+  double milliseconds = 0.0;
+};
+
+std::vector<Dropout> DropoutsIn(const std::vector<int16_t>& samples) {
+  std::vector<Dropout> dropouts;
+  const size_t frames = samples.size() / 2;
+  size_t silentSince = 0;
+  bool silent = false;
+  for (size_t frame = 0; frame <= frames; ++frame) {
+    const bool quiet = frame < frames && std::abs(samples[2 * frame]) <= kSilentLevel &&
+                       std::abs(samples[2 * frame + 1]) <= kSilentLevel;
+    if (quiet && !silent) silentSince = frame;
+    if (!quiet && silent && frame - silentSince >= kDropoutFrames)
+      dropouts.push_back({static_cast<double>(silentSince) / kRate, (frame - silentSince) * 1000.0 / kRate});
+    silent = quiet;
+  }
+  return dropouts;
+}
+
+// Presses the load keys until that many tracks are prepared and the loading
+// window has gone: keys pressed while the program still starts may go unseen.
+bool LoadUntilPrepared(ProgramRun& run, const std::string& display, const std::string& keys, size_t tracks,
+                       Clock::duration limit) {
+  return Within(limit, [&] {
+    return PressInMainWindow(display, keys) && Within(limit, [&] {
+             return run.PreparedTracks() >= tracks && !WaitForWindow(display, "^Loading media file$", 0s);
+           });
+  });
+}
+
+// The long track is written by the ffmpeg command, which streams it to disk.
+bool WriteLongTrack(const std::string& path, double hours) {
+  SpawnRequest request;
+  request.argv = {FindInPath("ffmpeg"),
+                  "-nostdin",
+                  "-loglevel",
+                  "error",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=330:sample_rate=48000:duration=" + std::to_string(hours * 3600.0),
+                  "-ac",
+                  "2",
+                  "-y",
+                  path};
+  request.env = {"PATH=/usr/bin:/bin"};
+  return !request.argv[0].empty() && Spawn(std::move(request)).WaitForExit(2h) == 0;
+}
+
+uintmax_t LargestCacheFile(const ProgramRun& run) {
+  uintmax_t largest = 0;
+  std::error_code error;
+  for (const std::string& file : run.CacheFiles()) {
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error) largest = std::max(largest, size);
+  }
+  return largest;
+}
+
+class BusyLoops {
+ public:
+  explicit BusyLoops(int count) {
+    for (int i = 0; i < count; ++i) {
+      SpawnRequest request;
+      request.argv = {"/bin/sh", "-c", "while :; do :; done"};
+      loops_.push_back(Spawn(std::move(request)));
+    }
+  }
+
+ private:
+  std::vector<Child> loops_;  // killed and reaped when they go
+};
+
+// The load averages over 1, 5 and 15 minutes.
+std::string LoadAverage() {
+  std::istringstream fields(ReadFileBytes("/proc/loadavg"));
+  std::string one, five, fifteen;
+  fields >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+struct RunResult {
+  std::string failure;
+  std::vector<Dropout> dropouts;
+  double recordedSeconds = 0.0;
+  int lateClients = 0;
+  std::string loadAverage;
+  bool replacedFileDeleted = false;
+};
+
+RunResult OneRun(int busy, double seconds, double hours, const std::string& longTrack) {
+  RunResult result;
+  XServer x;
+  JackServer jack(UniqueJackServerName(), kPeriodFrames, true);
+  ProgramRun run;
+  if (std::string why = x.Start(); !why.empty()) return {why};
+  if (std::string why = jack.Start(); !why.empty()) return {why};
+  MediaSpec tone;
+  tone.sampleRate = kRate;
+  tone.seconds = seconds + 60.0;
+  tone.frequenciesHz = {440.0};
+  const std::string toneTrack = run.dir().File("tone.flac");
+  MediaSpec shortSpec = tone;
+  shortSpec.seconds = 10.0;
+  shortSpec.frequenciesHz = {550.0};
+  const std::string shortTrack = run.dir().File("short.flac");
+  if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(shortTrack, shortSpec))
+    return {"cannot write the tracks"};
+  // Row 1: deck B's first track; row 2: deck A's tone; row 3: deck B's replacement.
+  run.SeedPlaylist({hours > 0.0 ? longTrack : shortTrack, toneTrack, shortTrack});
+  run.Start(x.display(), AlsaJackConfig(run), {"JACK_DEFAULT_SERVER=" + jack.name()});
+
+  if (!LoadUntilPrepared(run, x.display(), "Down shift+Left", 1, 60s)) return {"deck A did not load"};
+  if (hours > 0.0 && !LoadUntilPrepared(run, x.display(), "Up shift+Right", 2, 2h))
+    return {"deck B did not load"};
+  if (!PressInMainWindow(x.display(), "d")) return {"no key reached the program"};
+  const bool heard = Within(10s, [&] {
+    const std::vector<std::string> ports = jack.PortsOf("bransomelle");
+    return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > 0.01;
+  });
+  if (!heard) return {"deck A is not heard"};
+
+  const uintmax_t heldCacheBytes = LargestCacheFile(run);
+  std::vector<int16_t> samples;
+  {
+    BusyLoops loops(busy);
+    std::this_thread::sleep_for(1s);  // the loops take the processors
+    const std::vector<std::string> ports = jack.PortsOf("bransomelle");
+    std::thread recorder([&] { samples = jack.Record(ports, seconds); });
+    if (hours > 0.0) {
+      // jack_rec starts within a fraction of a second; where the
+      // replacement falls in the recording shows in the figures.
+      std::this_thread::sleep_for(std::chrono::duration<double>(kReplacementAt));
+      PressInMainWindow(x.display(), "Down Down shift+Right");
+    }
+    recorder.join();
+    result.loadAverage = LoadAverage();
+  }
+  if (hours > 0.0) {
+    Within(60s, [&] { return LargestCacheFile(run) < heldCacheBytes; });
+    result.replacedFileDeleted = LargestCacheFile(run) < heldCacheBytes;
+  }
+  if (samples.empty()) return {"nothing was recorded"};
+  result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
+  result.dropouts = DropoutsIn(samples);
+  std::istringstream log(jack.Log());
+  for (std::string line; std::getline(log, line);)
+    result.lateClients += line.find("was not finished") != std::string::npos;
+  run.Signal(SIGTERM);
+  run.Wait();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int busy = argc > 1 ? std::max(0, std::atoi(argv[1])) : 8;
+  const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 40.0;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  const double hours = argc > 4 ? std::max(0.0, std::atof(argv[4])) : 0.0;
+  setenv("BRANSOMELLE_EXE", BRANSOMELLE_EXE_DEFAULT, 0);
+  std::printf("program: %s\n", std::getenv("BRANSOMELLE_EXE"));
+  std::printf("deck A plays a tone while %d busy loops run; %.0f s recorded per run", busy, seconds);
+  if (hours > 0.0) std::printf("; %.0f s in, deck B's %.2f-hour track is replaced", kReplacementAt, hours);
+  std::printf("\n");
+
+  TempDir folder;
+  const std::string longTrack = folder.File("long.flac");
+  if (hours > 0.0 && !WriteLongTrack(longTrack, hours)) {
+    std::fprintf(stderr, "cannot write the long track with ffmpeg\n");
+    return 1;
+  }
+  int failed = 0;
+  for (int r = 1; r <= runs; ++r) {
+    const RunResult result = OneRun(busy, seconds, hours, longTrack);
+    if (!result.failure.empty()) {
+      std::printf("run %d: %s\n", r, result.failure.c_str());
+      ++failed;
+      continue;
+    }
+    double longest = 0.0;
+    for (const Dropout& d : result.dropouts) longest = std::max(longest, d.milliseconds);
+    std::printf(
+        "run %d: %.2f s recorded, load average %s, %zu dropouts of 10 ms or more, longest %.1f ms, "
+        "late clients in jackd's log %d",
+        r, result.recordedSeconds, result.loadAverage.c_str(), result.dropouts.size(), longest,
+        result.lateClients);
+    if (hours > 0.0)
+      std::printf(", replaced cache file deleted: %s", result.replacedFileDeleted ? "yes" : "no");
+    std::printf("\n");
+    for (const Dropout& d : result.dropouts) std::printf("  at %.3f s: %.1f ms\n", d.at, d.milliseconds);
+  }
+  return failed ? 1 : 0;
+}
