@@ -17,7 +17,7 @@ void RunDeckWorkerPass();
 // The real-time priority the worker asks for: one below the output
 // plug-in's stream callback, which it feeds, so that the callback is never
 // kept waiting by a pass.
-constexpr int kDeckWorkerRealTimePriority = 9;
+constexpr int kDeckWorkerRealTimePriority = 4;
 
 // The thread's procedure: passes separated by a sleep of 1 ms until
 // DeckWorkerStop is set; returns 0. The thread first asks for real-time

@@ -14,11 +14,14 @@
 //   bench_dropouts [busy loops, default 8] [seconds recorded, default 40] [runs, default 3]
 //                  [hours of deck B's track, default 0]
 // The program is $BRANSOMELLE_EXE, or the build's own.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -131,10 +134,30 @@ struct RunResult {
   std::string failure;
   std::vector<Dropout> dropouts;
   double recordedSeconds = 0.0;
-  int lateClients = 0;
+  std::map<std::string, int> lateClients;  // periods missed, by client
   std::string loadAverage;
   bool replacedFileDeleted = false;
+  std::string realTimeThreads;  // the program's, as the recording began
+  std::string programErrors;    // its standard error, kept when the sound broke off for long
+  std::string serverLog;        // jackd's log but for the late clients, likewise
 };
+
+// "name FIFO priority" for each of the process's threads under real-time
+// scheduling.
+std::string RealTimeThreadsOf(pid_t pid) {
+  std::string threads;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    const pid_t tid = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+    sched_param parameters{};
+    if (sched_getscheduler(tid) != SCHED_FIFO || sched_getparam(tid, &parameters) != 0) continue;
+    std::string name = ReadFileBytes(task.path().string() + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    threads += (threads.empty() ? "" : ", ") + name + " FIFO " + std::to_string(parameters.sched_priority);
+  }
+  return threads.empty() ? "none" : threads;
+}
 
 RunResult OneRun(int busy, double seconds, double hours, const std::string& longTrack) {
   RunResult result;
@@ -161,12 +184,16 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
   if (!LoadUntilPrepared(run, x.display(), "Down shift+Left", 1, 60s)) return {"deck A did not load"};
   if (hours > 0.0 && !LoadUntilPrepared(run, x.display(), "Up shift+Right", 2, 2h))
     return {"deck B did not load"};
-  if (!PressInMainWindow(x.display(), "d")) return {"no key reached the program"};
-  const bool heard = Within(10s, [&] {
+  const auto heard = [&] {
     const std::vector<std::string> ports = jack.PortsOf("bransomelle");
     return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > 0.01;
-  });
-  if (!heard) return {"deck A is not heard"};
+  };
+  // D toggles play, so it is pressed again only while nothing is heard: a
+  // press as the loading window goes may reach no window.
+  bool playing = false;
+  for (int press = 0; press < 3 && !playing; ++press)
+    playing = PressInMainWindow(x.display(), "d") && Within(5s, heard);
+  if (!playing) return {"deck A is not heard"};
 
   const uintmax_t heldCacheBytes = LargestCacheFile(run);
   std::vector<int16_t> samples;
@@ -174,6 +201,7 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
     BusyLoops loops(busy);
     std::this_thread::sleep_for(1s);  // the loops take the processors
     const std::vector<std::string> ports = jack.PortsOf("bransomelle");
+    result.realTimeThreads = RealTimeThreadsOf(run.pid());
     std::thread recorder([&] { samples = jack.Record(ports, seconds); });
     if (hours > 0.0) {
       // jack_rec starts within a fraction of a second; where the
@@ -191,9 +219,24 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
   if (samples.empty()) return {"nothing was recorded"};
   result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
   result.dropouts = DropoutsIn(samples);
+  // jackd names each client that missed a period: "client = NAME was not finished".
   std::istringstream log(jack.Log());
-  for (std::string line; std::getline(log, line);)
-    result.lateClients += line.find("was not finished") != std::string::npos;
+  std::string otherLines;
+  for (std::string line; std::getline(log, line);) {
+    const size_t late = line.find(" was not finished");
+    const size_t name = line.find("client = ");
+    if (late != std::string::npos && name != std::string::npos && name < late) {
+      ++result.lateClients[line.substr(name + 9, late - name - 9)];
+    } else {
+      otherLines += "    " + line + "\n";
+    }
+  }
+  const bool brokeOff = std::any_of(result.dropouts.begin(), result.dropouts.end(),
+                                    [](const Dropout& d) { return d.milliseconds >= 1000.0; });
+  if (brokeOff) {
+    result.programErrors = run.Stderr();
+    result.serverLog = otherLines;
+  }
   run.Signal(SIGTERM);
   run.Wait();
   return result;
@@ -228,15 +271,18 @@ int main(int argc, char** argv) {
     }
     double longest = 0.0;
     for (const Dropout& d : result.dropouts) longest = std::max(longest, d.milliseconds);
-    std::printf(
-        "run %d: %.2f s recorded, load average %s, %zu dropouts of 10 ms or more, longest %.1f ms, "
-        "late clients in jackd's log %d",
-        r, result.recordedSeconds, result.loadAverage.c_str(), result.dropouts.size(), longest,
-        result.lateClients);
+    std::printf("run %d: %.2f s recorded, load average %s, %zu dropouts of 10 ms or more, longest %.1f ms", r,
+                result.recordedSeconds, result.loadAverage.c_str(), result.dropouts.size(), longest);
+    for (const auto& [client, periods] : result.lateClients)
+      std::printf(", %s late %d times", client.c_str(), periods);
     if (hours > 0.0)
       std::printf(", replaced cache file deleted: %s", result.replacedFileDeleted ? "yes" : "no");
     std::printf("\n");
+    std::printf("  the program's real-time threads: %s\n", result.realTimeThreads.c_str());
     for (const Dropout& d : result.dropouts) std::printf("  at %.3f s: %.1f ms\n", d.at, d.milliseconds);
+    if (!result.programErrors.empty() || !result.serverLog.empty())
+      std::printf("  the program's standard error:\n%s\n  jackd's log:\n%s", result.programErrors.c_str(),
+                  result.serverLog.c_str());
   }
   return failed ? 1 : 0;
 }

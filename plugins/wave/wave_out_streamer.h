@@ -14,9 +14,12 @@
 #include "pluginhost/audio_streamer.h"
 #include "wave/wave_out_render.h"
 
-// The real-time priority of the audio thread, where the system allows it: the
-// host's deck worker, which fills what the thread mixes, runs one below.
-inline constexpr int kStreamCallbackRealTimePriority = 10;
+// The real-time priority of the audio thread, where the system allows it:
+// that of a sound server's clients, below the server itself (JACK runs its
+// server at 10 and its clients at 5; PulseAudio runs at 5), so that the
+// program never keeps waiting the server it plays into. The host's deck
+// worker, which fills what the thread mixes, runs one below.
+inline constexpr int kStreamCallbackRealTimePriority = 5;
 
 // Life, driven by the host's UI thread: created, Open, (Start, Stop)*, Close,
 // destroyed. GetSampleRate may also be read at any time from other threads.

@@ -151,7 +151,7 @@ TEST_F(AudioSystemTest, DeckWorkerRunsRealTimeWhereTheSystemAllowsIt) {
   } const cases[] = {
       {"a privileged process", -1, engine::kDeckWorkerRealTimePriority},
       {"a user in the audio group (limit 95)", 95, engine::kDeckWorkerRealTimePriority},
-      {"a user whose limit is below the worker's", 5, 5},
+      {"a user whose limit is below the worker's", 2, 2},
       {"a user without a real-time limit", 0, 0},
   };
   for (const Case& c : cases) {

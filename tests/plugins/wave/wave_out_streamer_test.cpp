@@ -241,7 +241,7 @@ TEST_F(WaveOutStreamerTest, AudioThreadRunsRealTimeWhereTheSystemAllowsIt) {
   } const cases[] = {
       {"a privileged process", -1, kStreamCallbackRealTimePriority},
       {"a user in the audio group (limit 95)", 95, kStreamCallbackRealTimePriority},
-      {"a user whose limit is below the callback's", 5, 5},
+      {"a user whose limit is below the callback's", 2, 2},
       {"a user without a real-time limit", 0, 0},
   };
   for (const Case& c : cases) {
