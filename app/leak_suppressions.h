@@ -8,6 +8,17 @@ inline constexpr const char kLeakSuppressions[] =
     "leak:libfontconfig\nleak:libQt6\nleak:libdbus\nleak:libglib\nleak:libgobject\n"
     "leak:libasound\nleak:libportaudio\nleak:libjack\nleak:libX11\nleak:libxcb\n";
 
+// AddressSanitizer's options for the leak check, in both sanitizer builds.
+// The runtime keeps a record of the dynamic TLS blocks of modules loaded at
+// run time, by watching __tls_get_addr, and LeakSanitizer scans the ranges
+// it holds. Now and then that scan met memory that was no longer there and
+// the check died at exit ("Tracer caught signal 11" in
+// ScanRangeForPointers), so the program did not end with its own status.
+// Without the record the leak check stays on: glibc's vector of a thread's
+// dynamic TLS blocks is itself reached from the thread's static TLS, and the
+// blocks from it, as every other heap block is.
+inline constexpr const char kLeakCheckAsanOptions[] = "intercept_tls_get_addr=0";
+
 // ALSA's JACK plug-in loads libjack, and unloads it again when the output
 // closes. The memory libjack keeps for the process would then be reported as
 // leaked from frames in a module no longer known, which no suppression can

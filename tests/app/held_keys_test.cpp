@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <future>
+#include <iomanip>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +34,7 @@ constexpr double kChirpHzPerSecond = 300.0;
 
 constexpr int kHolds = 4;
 constexpr auto kHold = 2s;
-constexpr auto kBetweenHolds = 1s;
+constexpr auto kBetweenHolds = 1500ms;
 // Room for jack_rec to connect before the first hold, and for the time that
 // the key presses themselves take on a loaded machine.
 constexpr auto kLeadIn = 1500ms;
@@ -44,10 +46,16 @@ constexpr auto kTail = 2s;
 constexpr int kQuietSample = 16;
 constexpr size_t kBlockFrames = kRate / 200;
 constexpr size_t kPitchWindowFrames = kRate / 100;
+// A loaded machine leaves gaps of up to about a fifth of a second in the
+// sound while the deck plays on. A deck that stops is silent until the next
+// hold, a second and a half later.
+constexpr size_t kStopFrames = kRate / 2;
 
 double Seconds(std::chrono::steady_clock::duration time) {
   return std::chrono::duration<double>(time).count();
 }
+
+double Seconds(size_t frames) { return static_cast<double>(frames) / kRate; }
 
 bool IsQuiet(const std::vector<int16_t>& samples, size_t frame) {
   for (int c = 0; c < kChannels; ++c) {
@@ -63,22 +71,41 @@ bool AllQuiet(const std::vector<int16_t>& samples, size_t from, size_t to) {
   return true;
 }
 
-std::optional<size_t> FirstSound(const std::vector<int16_t>& samples) {
-  for (size_t frame = 0; frame < samples.size() / kChannels; ++frame) {
-    if (!IsQuiet(samples, frame)) return frame;
+// A stretch of the recording in which the deck was heard, from its first
+// sounding block to its last, with no stop in it.
+struct Stretch {
+  size_t from, to;
+  size_t longestGap;
+};
+
+// The stretches of play, in the order heard.
+std::vector<Stretch> HeardStretches(const std::vector<int16_t>& samples) {
+  std::vector<Stretch> stretches;
+  std::optional<Stretch> current;
+  const size_t frames = samples.size() / kChannels;
+  for (size_t at = 0; at + kBlockFrames <= frames; at += kBlockFrames) {
+    if (AllQuiet(samples, at, at + kBlockFrames)) {
+      if (current && at - current->to >= kStopFrames) {
+        stretches.push_back(*current);
+        current.reset();
+      }
+      continue;
+    }
+    if (!current) current = Stretch{at, at, 0};
+    current->longestGap = std::max(current->longestGap, at - current->to);
+    current->to = at + kBlockFrames;
   }
-  return std::nullopt;
+  if (current) stretches.push_back(*current);
+  return stretches;
 }
 
-// The share of the 5 ms blocks between the frames that sound: about 1 while
-// the deck plays, whatever a loaded machine may leave out, and 0 while it
-// stands still.
-double SoundingShare(const std::vector<int16_t>& samples, size_t from, size_t to) {
-  size_t blocks = 0, sounding = 0;
-  for (size_t at = from; at + kBlockFrames <= to; at += kBlockFrames, ++blocks) {
-    if (!AllQuiet(samples, at, at + kBlockFrames)) ++sounding;
-  }
-  return blocks == 0 ? -1.0 : static_cast<double>(sounding) / blocks;
+std::string Describe(const std::vector<Stretch>& stretches) {
+  std::ostringstream text;
+  text.precision(3);
+  for (const Stretch& stretch : stretches)
+    text << "\n  at " << Seconds(stretch.from) << " s for " << Seconds(stretch.to - stretch.from)
+         << " s, its longest gap " << Seconds(stretch.longestGap) << " s";
+  return text.str();
 }
 
 // Channel 0's pitch over the frames, from its rising zero crossings; nothing
@@ -100,30 +127,36 @@ std::optional<double> PitchHz(const std::vector<int16_t>& samples, size_t from, 
   return (crossings - 1) * kRate / (last - *first);
 }
 
-// Seconds into the hold between the frames at which the pitch, which rises
-// with the position while the deck plays on, has fallen back near the pitch
-// of the place where the hold began: the deck jumped back there. Nothing
-// when it never has.
-std::optional<double> JumpBackIn(const std::vector<int16_t>& samples, size_t from, size_t to) {
+// Seconds of play into the stretch at which the pitch, which rises with the
+// position while the deck plays on, has fallen back near the pitch of the
+// place where the stretch began: the deck jumped back there. Nothing when it
+// never has. Time is counted in windows that sound, since the deck's position
+// stands still in a gap that a loaded machine leaves.
+std::optional<double> JumpBackIn(const std::vector<int16_t>& samples, const Stretch& stretch) {
   // A seek leaves the pitch shifter as it is, so a hold begins with what it
   // still held from before; then the deck plays from where the hold began,
   // at the lowest pitch of the hold's first moments.
-  const size_t firstMoments = from + kRate / 4;
+  const size_t firstMoments = stretch.from + kRate / 4;
   double startHz = std::numeric_limits<double>::infinity();
-  for (size_t at = from; at + kPitchWindowFrames <= firstMoments; at += kPitchWindowFrames) {
+  for (size_t at = stretch.from; at + kPitchWindowFrames <= firstMoments; at += kPitchWindowFrames) {
     if (const std::optional<double> pitch = PitchHz(samples, at, at + kPitchWindowFrames))
       startHz = std::min(startHz, *pitch);
   }
   // Half the rise of a deck that plays on, from 0.1 s in; the first repeat
   // comes 0.2 s into the hold. A splice of the pitch shifter can throw one
-  // window's pitch off, a jump back holds it low for longer.
+  // window's pitch off, a jump back holds it low for longer. The last moments
+  // are left out: the release itself goes back to where the hold began.
   int lowWindows = 0;
-  for (size_t at = from + kRate * 35 / 100; at + kPitchWindowFrames <= to; at += kPitchWindowFrames) {
+  constexpr size_t kFirstLook = kRate * 35 / 100;
+  size_t played = kFirstLook;
+  for (size_t at = stretch.from + kFirstLook; at + kPitchWindowFrames + kRate / 10 <= stretch.to;
+       at += kPitchWindowFrames) {
     const std::optional<double> pitch = PitchHz(samples, at, at + kPitchWindowFrames);
     if (!pitch) continue;
-    const double played = static_cast<double>(at - from) / kRate;
-    lowWindows = *pitch < startHz + 0.5 * kChirpHzPerSecond * (played - 0.1) ? lowWindows + 1 : 0;
-    if (lowWindows == 2) return played;
+    const double playedSeconds = Seconds(played);
+    lowWindows = *pitch < startHz + 0.5 * kChirpHzPerSecond * (playedSeconds - 0.1) ? lowWindows + 1 : 0;
+    if (lowWindows == 2) return playedSeconds;
+    played += kPitchWindowFrames;
   }
   return std::nullopt;
 }
@@ -136,30 +169,19 @@ bool Xset(const std::string& display, std::vector<std::string> args) {
 }
 
 // The program's output while the key is held, again and again, by XTEST
-// into the focused main window; and when each hold began and ended, in
-// seconds after the first began.
-struct Holds {
-  std::vector<int16_t> samples;
-  std::vector<double> downs, ups;
-};
-
-Holds RecordHolds(SoundServerRun& s, const std::string& key) {
+// into the focused main window.
+std::vector<int16_t> RecordHolds(SoundServerRun& s, const std::string& key) {
   const std::vector<std::string> ports = s.jack.PortsOf(testsupport::kProgramClient);
   const auto length = kLeadIn + kHolds * (kHold + kBetweenHolds) + kTail;
   auto recording = std::async(std::launch::async, [&] { return s.jack.Record(ports, Seconds(length)); });
   std::this_thread::sleep_for(kLeadIn);
-  Holds holds;
-  const auto first = std::chrono::steady_clock::now();
   for (int hold = 0; hold < kHolds; ++hold) {
-    holds.downs.push_back(Seconds(std::chrono::steady_clock::now() - first));
     testsupport::Xdotool(s.x.display(), {"keydown", key});
     std::this_thread::sleep_for(kHold);
     testsupport::Xdotool(s.x.display(), {"keyup", key});
-    holds.ups.push_back(Seconds(std::chrono::steady_clock::now() - first));
     std::this_thread::sleep_for(kBetweenHolds);
   }
-  holds.samples = recording.get();
-  return holds;
+  return recording.get();
 }
 
 struct HeldKey {
@@ -192,43 +214,33 @@ TEST(HeldDeckKeys, EachHoldActsOnceUnderTheAutoRepeat) {
 
   for (const HeldKey& held : kHeldKeys) {
     SCOPED_TRACE(held.name);
-    const Holds holds = RecordHolds(s, held.key);
-    // The deck stood still before the first hold: its first sound is that
-    // hold's start, and the rest of the recording is placed by it.
-    const std::optional<size_t> onset = FirstSound(holds.samples);
-    ASSERT_TRUE(onset) << "nothing was heard";
-    const size_t frames = holds.samples.size() / kChannels;
-    const auto frameAt = [&](double keySeconds) {
-      return std::min(frames, *onset + static_cast<size_t>(std::max(0.0, keySeconds) * kRate));
-    };
-    const auto expectHeard = [&](double from, double to, bool playing, const std::string& when) {
-      const double share = SoundingShare(holds.samples, frameAt(from), frameAt(to));
-      ASSERT_GE(share, 0.0) << "the recording ended before " << when;
-      if (playing) {
-        EXPECT_GT(share, 0.9) << "the deck fell silent " << when;
-      } else {
-        EXPECT_LT(share, 0.1) << "the deck played " << when;
-      }
-    };
-    // The repeats begin 0.2 s into a hold, and the deck's answer to a key is
-    // heard within 0.1 s.
-    for (int i = 0; i < kHolds; ++i) {
-      const std::string hold = "in hold " + std::to_string(i + 1);
-      const double down = holds.downs[i], up = holds.ups[i];
-      const double next = i + 1 < kHolds ? holds.downs[i + 1] : up + Seconds(kBetweenHolds);
-      if (held.playsWhileHeld) {
-        // Each hold plays from the same place, all the while it lasts, and
-        // the deck stands still after it.
-        expectHeard(down + 0.3, up - 0.1, true, hold);
-        expectHeard(up + 0.3, next - 0.1, false, "after hold " + std::to_string(i + 1));
-        const std::optional<double> jump = JumpBackIn(holds.samples, frameAt(down), frameAt(up - 0.1));
-        EXPECT_FALSE(jump) << "the deck jumped back to where hold " << i + 1 << " began " << *jump
-                           << " s into it";
-      } else {
-        // Playing from the first hold to the second, and from the third to
-        // the fourth.
-        expectHeard(down + 0.3, next - 0.1, i % 2 == 0, hold + " and after it");
-      }
+    // Each hold is found in the sound itself: the recording falls behind the
+    // wall clock on a loaded machine, and so do the server's periods.
+    const std::vector<int16_t> samples = RecordHolds(s, held.key);
+    const std::vector<Stretch> stretches = HeardStretches(samples);
+    // Playing while held, the deck stands still between holds. Else playing
+    // from the first hold to the second, and from the third to the fourth. A
+    // second action of one hold stops the deck until the next one, or starts
+    // it where it should stand still.
+    const size_t expected = held.playsWhileHeld ? kHolds : kHolds / 2;
+    const double expectedSeconds = Seconds(held.playsWhileHeld ? kHold : kHold + kBetweenHolds);
+    if (stretches.size() != expected) {
+      ADD_FAILURE() << "the deck played in " << stretches.size() << " stretches, not " << expected << ":"
+                    << Describe(stretches);
+      continue;
+    }
+    for (size_t i = 0; i < stretches.size(); ++i) {
+      const Stretch& stretch = stretches[i];
+      const double seconds = Seconds(stretch.to - stretch.from);
+      EXPECT_GT(seconds, 0.5 * expectedSeconds)
+          << "the deck fell silent in stretch " << i + 1 << " of play:" << Describe(stretches);
+      EXPECT_LT(seconds, 1.5 * expectedSeconds)
+          << "the deck played on after stretch " << i + 1 << " of play:" << Describe(stretches);
+      if (!held.playsWhileHeld) continue;
+      // Each hold plays from the same place all the while it lasts.
+      const std::optional<double> jump = JumpBackIn(samples, stretch);
+      EXPECT_FALSE(jump) << "the deck jumped back to where hold " << i + 1 << " began " << std::fixed
+                         << std::setprecision(2) << *jump << " s into it";
     }
   }
   EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();

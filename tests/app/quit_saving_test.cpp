@@ -325,21 +325,32 @@ FirstWindow FirstOfBoxAndProgress(const std::string& display) {
   return FirstWindow::kNeither;
 }
 
+// A window's values as xdotool's --shell output gives them ("WIDTH=355").
+std::optional<int> ShellValue(const std::string& shell, const std::string& name) {
+  std::istringstream lines(shell);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(name + "=", 0) == 0) return std::stoi(line.substr(name.size() + 1));
+  return std::nullopt;
+}
+
 // Clicks the middle of a box's only button, OK, which the box's layout puts
-// in its lower right corner.
-bool ClickOk(const std::string& display, const std::string& box) {
-  std::optional<std::string> shape = Xdotool(display, {"getwindowgeometry", "--shell", box});
-  if (!shape) return false;
-  int width = 0, height = 0;
-  std::istringstream lines(*shape);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
-  }
-  if (width <= 0 || height <= 0) return false;
-  return Xdotool(display, {"mousemove", "--window", box, std::to_string(width - 52),
-                           std::to_string(height - 25), "click", "1"})
-      .has_value();
+// in its lower right corner; empty once the click went down over the box,
+// else where it went. The pointer is moved first and looked at before the
+// button goes down, so a click that missed the box is told from a box that
+// missed the click.
+std::string ClickOk(const std::string& display, const std::string& box) {
+  const std::optional<std::string> shape = Xdotool(display, {"getwindowgeometry", "--shell", box});
+  const std::optional<int> width = shape ? ShellValue(*shape, "WIDTH") : std::nullopt;
+  const std::optional<int> height = shape ? ShellValue(*shape, "HEIGHT") : std::nullopt;
+  if (!width || !height) return "the box has no geometry";
+  if (!Xdotool(display, {"mousemove", "--sync", "--window", box, std::to_string(*width - 52),
+                         std::to_string(*height - 25)}))
+    return "the pointer did not move";
+  const std::optional<std::string> pointer = Xdotool(display, {"getmouselocation", "--shell"});
+  const std::optional<int> under = pointer ? ShellValue(*pointer, "WINDOW") : std::nullopt;
+  if (!under || std::to_string(*under) != box)
+    return "the pointer is over window " + (under ? std::to_string(*under) : "?") + ", not the box " + box;
+  return Xdotool(display, {"click", "1"}) ? "" : "the click was not sent";
 }
 
 std::string RandomBytes() {
@@ -404,7 +415,7 @@ TEST_P(SeveralPlaylistsWithABadOne, TheBoxTakesAClickAndTheProgramQuits) {
   // Ticks of the main window's timers run inside the box's loop meanwhile.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-  ASSERT_TRUE(ClickOk(x.display(), *box));
+  ASSERT_EQ(ClickOk(x.display(), *box), "");
   ASSERT_TRUE(GoneWithin(x.display(), kBoxTitle, std::chrono::seconds(10))) << "the box took no answer";
   EXPECT_TRUE(GoneWithin(x.display(), kProgressTitle, std::chrono::seconds(10))) << "the load has ended";
   EXPECT_EQ(run.PressUntilEnded(x.display(), "ctrl+q"), 0) << run.Stderr();

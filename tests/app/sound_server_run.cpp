@@ -60,11 +60,9 @@ bool SoundServerRun::RestartThroughPreferences() {
   // The decks were stopped when the output stopped, so nothing asks to
   // stop playback; a deck played again meanwhile would be answered Yes.
   if (const auto question = WaitForWindow(x.display(), "^Preferences$", 2s))
-    Xdotool(x.display(), {"key", "--window", *question, "y"});
+    PressIn(x.display(), *question, "y");
   const std::optional<std::string> preferences = WaitForWindow(x.display(), "^Bransomelle preferences$");
-  if (!preferences) return false;
-  Xdotool(x.display(), {"windowfocus", "--sync", *preferences});
-  Xdotool(x.display(), {"key", "--window", *preferences, "Escape"});
+  if (!preferences || !PressIn(x.display(), *preferences, "Escape")) return false;
   return Within(10s, [&] { return jack.PortsOf(kProgramClient).size() == 2; });
 }
 

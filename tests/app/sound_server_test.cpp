@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::kAudiblePeak;
 using testsupport::kProgramClient;
+using testsupport::PressIn;
 using testsupport::PressInMainWindow;
 using testsupport::SoundServerRun;
 using testsupport::WaitForWindow;
@@ -65,7 +66,7 @@ TEST_P(ServerDiesWhilePlaying, TellsTheUserAndEndsLikeANormalQuit) {
   // every half second; the limit leaves room for a loaded machine.
   const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
   ASSERT_TRUE(box) << "no message box after the server died\n" << s.run.Stderr();
-  Xdotool(s.x.display(), {"key", "--window", *box, "Return"});
+  PressIn(s.x.display(), *box, "Return");
   ASSERT_TRUE(Within(5s, [&] { return !WaitForWindow(s.x.display(), "^Bransomelle error$", 0s); }));
   // The edit after the kill: the first row, selected last, goes.
   ASSERT_TRUE(PressInMainWindow(s.x.display(), "Delete"));
@@ -129,7 +130,7 @@ TEST_P(ServerStalls, LeaveNoRepeatedPeriodBehind) {
   s.jack.Stall(stall.time);
   const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
   ASSERT_EQ(box.has_value(), outputStops) << s.run.Stderr();
-  if (box) Xdotool(s.x.display(), {"key", "--window", *box, "Return"});
+  if (box) PressIn(s.x.display(), *box, "Return");
 
   // Two seconds of what the program's ports carry now; one sample in ten of
   // a repeated block would be heard as a buzz.
@@ -162,7 +163,7 @@ TEST(ServerStallsUntilTheQuit, TheQuitDoesNotWaitForIt) {
   s.jack.Pause();
   const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
   ASSERT_TRUE(box) << s.run.Stderr();
-  Xdotool(s.x.display(), {"key", "--window", *box, "Return"});
+  PressIn(s.x.display(), *box, "Return");
   EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
   EXPECT_EQ(s.run.PlaylistTracks(), s.tracks);
   EXPECT_EQ(s.run.GeometryKeysWritten(), 5);

@@ -117,6 +117,10 @@ Child Spawn(SpawnRequest request) {
   const std::string errPath = request.stderrPath.empty() ? "/dev/null" : request.stderrPath;
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (request.extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, request.extraFd, 3);
+  // Nothing else the test holds goes along: a server that outlives a test
+  // killed by its runner would keep the runner's pipes, or a lock taken
+  // around the run, open for as long as it lives.
+  posix_spawn_file_actions_addclosefrom_np(&actions, request.extraFd >= 0 ? 4 : 3);
   pid_t pid = -1;
   if (argv[0] == nullptr || posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0)
     pid = -1;

@@ -34,7 +34,9 @@ __attribute__((constructor)) void KeepJackLoaded() { KeepJackLoadedForLeakChecks
 
 extern "C" {
 __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-  return "detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1";
+  // Read before any constructor has run, so a literal: the last option is
+  // kLeakCheckAsanOptions (app/leak_suppressions.h), which says why.
+  return "detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:intercept_tls_get_addr=0";
 }
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
   return "halt_on_error=1:print_stacktrace=1";

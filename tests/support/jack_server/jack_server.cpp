@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -55,7 +57,13 @@ std::vector<int16_t> WavSamples(const std::string& bytes) {
 
 std::string UniqueJackServerName() {
   static std::atomic<int> count{0};
-  return "sound-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+  // Process ids come round again within minutes on a busy machine, while a
+  // server whose test was killed may live on under its name; the random part
+  // keeps a new server from finding that one answering in its place.
+  static const unsigned token = std::random_device{}();
+  char name[64];
+  std::snprintf(name, sizeof name, "sound-%d-%08x-%d", static_cast<int>(::getpid()), token, count++);
+  return name;
 }
 
 JackServer::JackServer(std::string name, int periodFrames, bool realTime)

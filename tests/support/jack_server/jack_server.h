@@ -75,8 +75,8 @@ double PeakOf(const std::vector<int16_t>& samples);
 bool HoldsARepeatedBlock(const std::vector<int16_t>& samples, int channels, int periodFrames,
                          int minimumFrames);
 
-// "sound-" with the test process's id and a count, so that servers of runs
-// at the same time never meet.
+// "sound-" with the test process's id, a random part and a count, so that
+// servers of runs at the same time never meet.
 std::string UniqueJackServerName();
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <memory>
 
+#include "application_quit.h"
 #include "engine/deck_actions.h"
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
@@ -35,6 +36,7 @@ class EngineKeysTest : public ::testing::Test {
   }
   void TearDown() override {
     DestroyApp(app_);
+    testui::ResetApplicationQuit();
     program::SetSettings(nullptr);
   }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "application_quit.h"
 #include "fakes.h"
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
@@ -67,6 +68,7 @@ class MainWindowTest : public ::testing::Test {
   void Stop() {
     if (!app_) return;
     DestroyApp(app_);
+    ResetApplicationQuit();
     app_ = nullptr;
     fileTasks_ = nullptr;
     decksView_ = nullptr;

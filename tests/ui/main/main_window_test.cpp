@@ -189,9 +189,9 @@ TEST_F(MainWindowTest, ASignalDuringAModalLoopCancelsItBeforeTheDestruction) {
   Start();
   int result = -1;
   bool mainWindowOutlivedTheLoop = false;
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, app_->mainWindow, [&] {
     QDialog dialog(app_->mainWindow);
-    QTimer::singleShot(50, [] { raise(SIGTERM); });
+    QTimer::singleShot(50, &dialog, [] { raise(SIGTERM); });
     result = dialog.exec();
     mainWindowOutlivedTheLoop = app_->mainWindow != nullptr;
   });
@@ -218,9 +218,9 @@ TEST_F(MainWindowTest, NoModalWindowOpensOverABoxThatWaitsForItsAnswer) {
   engine_.job.pending = true;
   bool openedOverTheBox = true;
   bool boxTookInput = false;
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, app_->mainWindow, [&] {
     QDialog box(app_->mainWindow);
-    QTimer::singleShot(300, [&] {  // six ticks of the timer
+    QTimer::singleShot(300, &box, [&] {  // six ticks of the timer
       openedOverTheBox = app_->fileTasksProgress || ui::LoadWindowHandle();
       boxTookInput = QApplication::activeModalWidget() == &box;
       box.accept();
