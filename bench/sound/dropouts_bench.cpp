@@ -159,13 +159,19 @@ std::string RealTimeThreadsOf(pid_t pid) {
   return threads.empty() ? "none" : threads;
 }
 
+RunResult Failed(std::string why) {
+  RunResult result;
+  result.failure = std::move(why);
+  return result;
+}
+
 RunResult OneRun(int busy, double seconds, double hours, const std::string& longTrack) {
   RunResult result;
   XServer x;
   JackServer jack(UniqueJackServerName(), kPeriodFrames, true);
   ProgramRun run;
-  if (std::string why = x.Start(); !why.empty()) return {why};
-  if (std::string why = jack.Start(); !why.empty()) return {why};
+  if (std::string why = x.Start(); !why.empty()) return Failed(why);
+  if (std::string why = jack.Start(); !why.empty()) return Failed(why);
   MediaSpec tone;
   tone.sampleRate = kRate;
   tone.seconds = seconds + 60.0;
@@ -176,14 +182,14 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
   shortSpec.frequenciesHz = {550.0};
   const std::string shortTrack = run.dir().File("short.flac");
   if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(shortTrack, shortSpec))
-    return {"cannot write the tracks"};
+    return Failed("cannot write the tracks");
   // Row 1: deck B's first track; row 2: deck A's tone; row 3: deck B's replacement.
   run.SeedPlaylist({hours > 0.0 ? longTrack : shortTrack, toneTrack, shortTrack});
   run.Start(x.display(), AlsaJackConfig(run), {"JACK_DEFAULT_SERVER=" + jack.name()});
 
-  if (!LoadUntilPrepared(run, x.display(), "Down shift+Left", 1, 60s)) return {"deck A did not load"};
+  if (!LoadUntilPrepared(run, x.display(), "Down shift+Left", 1, 60s)) return Failed("deck A did not load");
   if (hours > 0.0 && !LoadUntilPrepared(run, x.display(), "Up shift+Right", 2, 2h))
-    return {"deck B did not load"};
+    return Failed("deck B did not load");
   const auto heard = [&] {
     const std::vector<std::string> ports = jack.PortsOf("bransomelle");
     return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > 0.01;
@@ -193,7 +199,7 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
   bool playing = false;
   for (int press = 0; press < 3 && !playing; ++press)
     playing = PressInMainWindow(x.display(), "d") && Within(5s, heard);
-  if (!playing) return {"deck A is not heard"};
+  if (!playing) return Failed("deck A is not heard");
 
   const uintmax_t heldCacheBytes = LargestCacheFile(run);
   std::vector<int16_t> samples;
@@ -216,7 +222,7 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
     Within(60s, [&] { return LargestCacheFile(run) < heldCacheBytes; });
     result.replacedFileDeleted = LargestCacheFile(run) < heldCacheBytes;
   }
-  if (samples.empty()) return {"nothing was recorded"};
+  if (samples.empty()) return Failed("nothing was recorded");
   result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
   result.dropouts = DropoutsIn(samples);
   // jackd names each client that missed a period: "client = NAME was not finished".

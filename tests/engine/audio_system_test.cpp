@@ -174,7 +174,9 @@ TEST_F(AudioSystemTest, DeckWorkerRunsRealTimeWhereTheSystemAllowsIt) {
       continue;  // not possible here
     EXPECT_EQ(worker.policy, c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
     EXPECT_EQ(worker.priority, c.expected) << c.who;
-    if (!c.expected) EXPECT_EQ(nice, 0) << c.who;
+    if (!c.expected) {
+      EXPECT_EQ(nice, 0) << c.who;
+    }
     EXPECT_TRUE(messages.texts.empty()) << c.who;
     EXPECT_TRUE(commands.empty()) << c.who;
   }
