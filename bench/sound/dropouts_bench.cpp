@@ -10,13 +10,16 @@
 // 10 ms in which both channels are silent is a dropout; they are counted
 // and located by the recording's own time. With hours above 0, deck B first
 // holds a track that long (a ten-hour track has a 6.9 GB cache file), and
-// 3 s into the recording a short track replaces it.
+// 3 s into the recording another track as long is loaded into deck B: the
+// recording then wants to be long enough for its preparation and the
+// replacement (the figures say when the old cache file went).
 //   bench_dropouts [busy loops, default 8] [seconds recorded, default 40] [runs, default 3]
 //                  [hours of deck B's track, default 0]
 // The program is $BRANSOMELLE_EXE, or the build's own.
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +83,7 @@ bool LoadUntilPrepared(ProgramRun& run, const std::string& display, const std::s
 }
 
 // The long track is written by the ffmpeg command, which streams it to disk.
-bool WriteLongTrack(const std::string& path, double hours) {
+bool WriteLongTrack(const std::string& path, double hours, int frequency) {
   SpawnRequest request;
   request.argv = {FindInPath("ffmpeg"),
                   "-nostdin",
@@ -89,23 +92,14 @@ bool WriteLongTrack(const std::string& path, double hours) {
                   "-f",
                   "lavfi",
                   "-i",
-                  "sine=frequency=330:sample_rate=48000:duration=" + std::to_string(hours * 3600.0),
+                  "sine=frequency=" + std::to_string(frequency) +
+                      ":sample_rate=48000:duration=" + std::to_string(hours * 3600.0),
                   "-ac",
                   "2",
                   "-y",
                   path};
   request.env = {"PATH=/usr/bin:/bin"};
   return !request.argv[0].empty() && Spawn(std::move(request)).WaitForExit(2h) == 0;
-}
-
-uintmax_t LargestCacheFile(const ProgramRun& run) {
-  uintmax_t largest = 0;
-  std::error_code error;
-  for (const std::string& file : run.CacheFiles()) {
-    const uintmax_t size = std::filesystem::file_size(file, error);
-    if (!error) largest = std::max(largest, size);
-  }
-  return largest;
 }
 
 class BusyLoops {
@@ -136,10 +130,10 @@ struct RunResult {
   double recordedSeconds = 0.0;
   std::map<std::string, int> lateClients;  // periods missed, by client
   std::string loadAverage;
-  bool replacedFileDeleted = false;
-  std::string realTimeThreads;  // the program's, as the recording began
-  std::string programErrors;    // its standard error, kept when the sound broke off for long
-  std::string serverLog;        // jackd's log but for the late clients, likewise
+  double oldFileGoneAfter = -1.0;  // wall seconds after the recording began; -1: not in it
+  std::string realTimeThreads;     // the program's, as the recording began
+  std::string programErrors;       // its standard error, kept when the sound broke off for long
+  std::string serverLog;           // jackd's log but for the late clients, likewise
 };
 
 // "name FIFO priority" for each of the process's threads under real-time
@@ -165,7 +159,19 @@ RunResult Failed(std::string why) {
   return result;
 }
 
-RunResult OneRun(int busy, double seconds, double hours, const std::string& longTrack) {
+// The largest file of the cache folder: deck B's long track's cache file.
+std::string LargestCacheFileOf(const ProgramRun& run) {
+  std::string largest;
+  uintmax_t largestSize = 0;
+  std::error_code error;
+  for (const std::string& file : run.CacheFiles()) {
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error && size >= largestSize) largest = file, largestSize = size;
+  }
+  return largest;
+}
+
+RunResult OneRun(int busy, double seconds, double hours, const std::vector<std::string>& longTracks) {
   RunResult result;
   XServer x;
   JackServer jack(UniqueJackServerName(), kPeriodFrames, true);
@@ -184,7 +190,11 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
   if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(shortTrack, shortSpec))
     return Failed("cannot write the tracks");
   // Row 1: deck B's first track; row 2: deck A's tone; row 3: deck B's replacement.
-  run.SeedPlaylist({hours > 0.0 ? longTrack : shortTrack, toneTrack, shortTrack});
+  if (hours > 0.0) {
+    run.SeedPlaylist({longTracks[0], toneTrack, longTracks[1]});
+  } else {
+    run.SeedPlaylist({shortTrack, toneTrack, shortTrack});
+  }
   run.Start(x.display(), AlsaJackConfig(run), {"JACK_DEFAULT_SERVER=" + jack.name()});
 
   if (!LoadUntilPrepared(run, x.display(), "Down shift+Left", 1, 60s)) return Failed("deck A did not load");
@@ -201,26 +211,32 @@ RunResult OneRun(int busy, double seconds, double hours, const std::string& long
     playing = PressInMainWindow(x.display(), "d") && Within(5s, heard);
   if (!playing) return Failed("deck A is not heard");
 
-  const uintmax_t heldCacheBytes = LargestCacheFile(run);
+  const std::string heldCacheFile = LargestCacheFileOf(run);
   std::vector<int16_t> samples;
   {
     BusyLoops loops(busy);
     std::this_thread::sleep_for(1s);  // the loops take the processors
     const std::vector<std::string> ports = jack.PortsOf("bransomelle");
     result.realTimeThreads = RealTimeThreadsOf(run.pid());
-    std::thread recorder([&] { samples = jack.Record(ports, seconds); });
+    std::atomic<bool> recorded{false};
+    const auto recordingStart = Clock::now();
+    std::thread recorder([&] {
+      samples = jack.Record(ports, seconds);
+      recorded = true;
+    });
     if (hours > 0.0) {
-      // jack_rec starts within a fraction of a second; where the
-      // replacement falls in the recording shows in the figures.
+      // jack_rec starts within a fraction of a second of this; the
+      // dropouts are placed by the recording's own time.
       std::this_thread::sleep_for(std::chrono::duration<double>(kReplacementAt));
       PressInMainWindow(x.display(), "Down Down shift+Right");
+      while (!recorded && result.oldFileGoneAfter < 0.0) {
+        if (!std::filesystem::exists(heldCacheFile))
+          result.oldFileGoneAfter = std::chrono::duration<double>(Clock::now() - recordingStart).count();
+        std::this_thread::sleep_for(100ms);
+      }
     }
     recorder.join();
     result.loadAverage = LoadAverage();
-  }
-  if (hours > 0.0) {
-    Within(60s, [&] { return LargestCacheFile(run) < heldCacheBytes; });
-    result.replacedFileDeleted = LargestCacheFile(run) < heldCacheBytes;
   }
   if (samples.empty()) return Failed("nothing was recorded");
   result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
@@ -258,18 +274,21 @@ int main(int argc, char** argv) {
   setenv("BRANSOMELLE_EXE", BRANSOMELLE_EXE_DEFAULT, 0);
   std::printf("program: %s\n", std::getenv("BRANSOMELLE_EXE"));
   std::printf("deck A plays a tone while %d busy loops run; %.0f s recorded per run", busy, seconds);
-  if (hours > 0.0) std::printf("; %.0f s in, deck B's %.2f-hour track is replaced", kReplacementAt, hours);
+  if (hours > 0.0)
+    std::printf("; %.0f s in, deck B's %.2f-hour track is replaced by another as long", kReplacementAt,
+                hours);
   std::printf("\n");
 
   TempDir folder;
-  const std::string longTrack = folder.File("long.flac");
-  if (hours > 0.0 && !WriteLongTrack(longTrack, hours)) {
+  const std::vector<std::string> longTracks = {folder.File("long1.flac"), folder.File("long2.flac")};
+  if (hours > 0.0 &&
+      !(WriteLongTrack(longTracks[0], hours, 330) && WriteLongTrack(longTracks[1], hours, 390))) {
     std::fprintf(stderr, "cannot write the long track with ffmpeg\n");
     return 1;
   }
   int failed = 0;
   for (int r = 1; r <= runs; ++r) {
-    const RunResult result = OneRun(busy, seconds, hours, longTrack);
+    const RunResult result = OneRun(busy, seconds, hours, longTracks);
     if (!result.failure.empty()) {
       std::printf("run %d: %s\n", r, result.failure.c_str());
       ++failed;
@@ -282,7 +301,10 @@ int main(int argc, char** argv) {
     for (const auto& [client, periods] : result.lateClients)
       std::printf(", %s late %d times", client.c_str(), periods);
     if (hours > 0.0)
-      std::printf(", replaced cache file deleted: %s", result.replacedFileDeleted ? "yes" : "no");
+      std::printf(result.oldFileGoneAfter < 0.0
+                      ? ", deck B's old cache file still there as the recording ended"
+                      : ", deck B's old cache file gone %.1f s after the recording began",
+                  result.oldFileGoneAfter);
     std::printf("\n");
     std::printf("  the program's real-time threads: %s\n", result.realTimeThreads.c_str());
     for (const Dropout& d : result.dropouts) std::printf("  at %.3f s: %.1f ms\n", d.at, d.milliseconds);
