@@ -54,13 +54,15 @@ std::optional<std::string> Xdotool(const std::string& display, std::vector<std::
 
 std::optional<std::string> WaitForWindow(const std::string& display, const std::string& title,
                                          Clock::duration limit) {
+  // Looks at least once, so that a limit of zero asks whether the window
+  // shows now.
   const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
+  for (;;) {
     std::optional<std::string> found = Xdotool(display, {"search", "--onlyvisible", "--name", title});
     if (found && !found->empty()) return found->substr(0, found->find('\n'));
+    if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return std::nullopt;
 }
 
 bool PressIn(const std::string& display, const std::string& window, const std::string& keys) {

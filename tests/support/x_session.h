@@ -39,7 +39,7 @@ std::optional<std::string> Xdotool(const std::string& display, std::vector<std::
 constexpr std::chrono::seconds kWindowWait{60};
 
 // The first shown window whose title matches, once there is one within the
-// time.
+// time; with a limit of zero, the one that shows now.
 std::optional<std::string> WaitForWindow(const std::string& display, const std::string& title,
                                          std::chrono::steady_clock::duration limit = kWindowWait);
 
