@@ -208,7 +208,7 @@ TEST(HeldDeckKeys, EachHoldActsOnceUnderTheAutoRepeat) {
   if (std::string why = s.Start(track); !why.empty()) GTEST_SKIP() << why;
   // The rate first: setting it turns the auto-repeat on as well.
   ASSERT_TRUE(Xset(s.x.display(), {"r", "rate", "200", "40"}) && Xset(s.x.display(), {"r", "on"}));
-  ASSERT_TRUE(s.LoadUntilPrepared("Down shift+Left", 1)) << s.run.Stderr();
+  ASSERT_TRUE(s.LoadUntilInDecks("Down shift+Left", 1)) << s.run.Stderr();
   const std::optional<std::string> window = testsupport::WaitForWindow(s.x.display(), "^Bransomelle$");
   ASSERT_TRUE(window && testsupport::Xdotool(s.x.display(), {"windowfocus", "--sync", *window}));
 

@@ -43,14 +43,18 @@ std::string SoundServerRun::Start(const MediaSpec& track) {
 }
 
 bool SoundServerRun::PlayBothDecks() {
-  return LoadUntilPrepared("Down shift+Left", 1) && LoadUntilPrepared("Up shift+Right", 2) &&
+  return LoadUntilInDecks("Down shift+Left", 1) && LoadUntilInDecks("Up shift+Right", 2) &&
          PressInMainWindow(x.display(), "d k") && Heard();
 }
 
-bool SoundServerRun::LoadUntilPrepared(const std::string& keys, size_t tracks) {
+// The decks are looked at before the loading window: once up, the window
+// stays up until the job has handed its track over, so a window not shown
+// after the deck holds the track has come and gone. Looked at the other way
+// round, the window could open between the two looks and take the next key.
+bool SoundServerRun::LoadUntilInDecks(const std::string& keys, size_t tracks) {
   return Within(40s, [&] {
     return PressInMainWindow(x.display(), keys) && Within(10s, [&] {
-             return run.PreparedTracks() >= tracks && !WaitForWindow(x.display(), "^Loading media file$", 0s);
+             return run.TracksInDecks() >= tracks && !WaitForWindow(x.display(), "^Loading media file$", 0s);
            });
   });
 }
@@ -67,7 +71,7 @@ bool SoundServerRun::RestartThroughPreferences() {
 }
 
 bool SoundServerRun::IsHeardAgain(const std::string& loadKeys) {
-  return LoadUntilPrepared(loadKeys, 1) && PressInMainWindow(x.display(), "d") && Heard();
+  return LoadUntilInDecks(loadKeys, 1) && PressInMainWindow(x.display(), "d") && Heard();
 }
 
 bool SoundServerRun::Heard() {

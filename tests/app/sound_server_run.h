@@ -51,11 +51,11 @@ class SoundServerRun {
   // heard.
   bool PlayBothDecks();
   // Keys pressed while the program still starts, or while a job runs, may
-  // go unseen, so the load keys are pressed again until that many tracks are
-  // prepared and the loading window is gone (it takes every key while it is
-  // up). Pressing them again changes nothing: the row stays, and an idle deck
-  // loads the same track again from the same files.
-  bool LoadUntilPrepared(const std::string& keys, size_t tracks);
+  // go unseen, so the load keys are pressed again until the decks hold that
+  // many tracks and the loading window is gone (it takes every key while it
+  // is up). Pressing them again changes nothing: the row stays, and an idle
+  // deck loads the same track again from the same files.
+  bool LoadUntilInDecks(const std::string& keys, size_t tracks);
   // The preferences' stop and start of the audio system; true once the
   // program's ports are back.
   bool RestartThroughPreferences();

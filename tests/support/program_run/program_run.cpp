@@ -1,5 +1,6 @@
 #include "support/program_run/program_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,8 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
-#include <string_view>
+#include <set>
 
 #include "platform/ini_file.h"
 #include "playlist/automatic_playlist.h"
@@ -28,6 +30,18 @@ constexpr auto kExitWait = std::chrono::seconds(90);
 
 const char* const kGeometryKeys[] = {"main_wnd_x", "main_wnd_y", "main_wnd_w", "main_wnd_h",
                                      "main_wnd_maximized"};
+
+// Whether the descriptor that /proc/PID/fdinfo/N describes was opened for
+// reading alone; its "flags:" line is octal.
+bool IsOpenForReadingOnly(const std::string& fdinfo) {
+  std::ifstream info(fdinfo);
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("flags:", 0) != 0) continue;
+    const unsigned long flags = std::strtoul(line.c_str() + 6, nullptr, 8);
+    return (flags & O_ACCMODE) == O_RDONLY;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -65,13 +79,27 @@ std::vector<std::string> ProgramRun::CacheFiles() const {
   return files;
 }
 
-size_t ProgramRun::PreparedTracks() const {
-  constexpr std::string_view kRecordSuffix = ".pk.origin";
-  size_t prepared = 0;
-  for (const std::string& file : CacheFiles())
-    prepared += file.size() > kRecordSuffix.size() &&
-                file.compare(file.size() - kRecordSuffix.size(), kRecordSuffix.size(), kRecordSuffix) == 0;
-  return prepared;
+size_t ProgramRun::TracksInDecks() const {
+  const pid_t pid = program_.pid();
+  if (pid <= 0) return 0;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path cache = fs::weakly_canonical(SettingsFile("cache"), error);
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::set<fs::path> held;
+  for (auto it = fs::directory_iterator(process + "/fd", error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    std::error_code gone;
+    const fs::path file = fs::read_symlink(it->path(), gone);
+    // A cache file is named by its digest alone: its peaks file and their
+    // record have extensions, and a deleted file's link ends in " (deleted)".
+    const std::string name = file.filename().string();
+    if (gone || file.parent_path().parent_path() != cache || name.empty() ||
+        name.find_first_not_of("0123456789abcdef") != std::string::npos)
+      continue;
+    if (IsOpenForReadingOnly(process + "/fdinfo/" + it->path().filename().string())) held.insert(file);
+  }
+  return held.size();
 }
 
 ProgramRun::~ProgramRun() = default;

@@ -48,9 +48,11 @@ class ProgramRun {
   void SeedPlaylist(const std::vector<std::string>& tracks);
   // The files in the settings folder's "cache" folder and its subfolders.
   std::vector<std::string> CacheFiles() const;
-  // How many tracks have been prepared whole: the loader writes a peaks
-  // file's record of its track only once the peaks file is complete.
-  size_t PreparedTracks() const;
+  // How many tracks the decks hold: a deck plays from its track's cache file
+  // and keeps it open for reading from its load to its eject, while the load
+  // job writes the file through a descriptor of its own that it closes before
+  // it hands the track over.
+  size_t TracksInDecks() const;
 
   // An ALSA configuration whose default device cannot be opened.
   std::string NoDeviceConfig();
