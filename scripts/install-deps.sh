@@ -14,7 +14,7 @@ PACKAGES=(
   libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libssl-dev
   fonts-liberation xdg-utils alsa-utils
-  xvfb xdotool x11-xserver-utils
+  xvfb xdotool x11-xserver-utils x11-utils openbox
   ffmpeg
   locales
 )

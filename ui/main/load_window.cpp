@@ -9,7 +9,7 @@
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
 #include "ui/kit/dialog_units.h"
-#include "ui/kit/popup_window_flags.h"
+#include "ui/kit/popup_frame.h"
 #include "ui/kit/window_placement.h"
 #include "ui/main/engine_control.h"
 
@@ -42,7 +42,7 @@ LoadWindow::LoadWindow(LoadJobStatus& job, QWidget* owner)
   setObjectName("load_superhost");
   setWindowTitle("Loading media file");
   setFont(DialogFont());
-  setWindowFlags(ui::kPopupWindowFlags);
+  UsePopupFrame(this);
   setFixedSize(DialogUnitsToPixels(QSize(245, 22)));
 
   progress_ = new QProgressBar(this);

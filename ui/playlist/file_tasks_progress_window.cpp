@@ -6,13 +6,14 @@
 
 #include "ui/kit/control_id.h"
 #include "ui/kit/dialog_units.h"
-#include "ui/kit/popup_window_flags.h"
+#include "ui/kit/popup_frame.h"
 #include "ui/kit/window_settings.h"
 
 namespace ui::playlist {
 
 FileTasksProgressWindow::FileTasksProgressWindow(::playlist::FileTasks& tasks, QWidget* owner)
-    : QDialog(owner, ui::kPopupWindowFlags), tasks_(tasks) {
+    : QDialog(owner), tasks_(tasks) {
+  ui::UsePopupFrame(this);
   setObjectName(QStringLiteral("file_tasks_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("File progress"));

@@ -10,7 +10,7 @@
 #include "ui/kit/control_id.h"
 #include "ui/kit/dialog_units.h"
 #include "ui/kit/focus_loss.h"
-#include "ui/kit/popup_window_flags.h"
+#include "ui/kit/popup_frame.h"
 #include "ui/kit/window_settings.h"
 #include "ui/playlist/playlist_panel.h"
 
@@ -24,8 +24,8 @@ std::string TextOf(const QLineEdit* edit) {
 
 }  // namespace
 
-FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner)
-    : QWidget(owner, ui::kPopupWindowFlags), panel_(&panel) {
+FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner) : QWidget(owner), panel_(&panel) {
+  ui::UsePopupFrame(this);
   setObjectName(QStringLiteral("find_superhost"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Find"));

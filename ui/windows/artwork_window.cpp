@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "ui/kit/focus_loss.h"
+#include "ui/kit/popup_frame.h"
 #include "ui/kit/window_settings.h"
 #include "ui/windows/artwork_dialog.h"
 #include "ui/windows/cell_height_font.h"
@@ -122,6 +123,7 @@ class WheelToDialog : public QObject {
 
 ArtworkDialog::ArtworkDialog(QWidget* owner, std::vector<std::string> paths, std::vector<int> rowIndexes)
     : ToolWindow(owner) {
+  UsePopupFrame(this);
   setWindowTitle(kTitleLoading);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);

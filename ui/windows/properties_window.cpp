@@ -9,6 +9,7 @@
 
 #include "pluginhost/file_tagger.h"
 #include "ui/kit/control_id.h"
+#include "ui/kit/popup_frame.h"
 #include "ui/kit/window_settings.h"
 #include "ui/windows/property_rows.h"
 #include "ui/windows/tag_reader.h"
@@ -52,6 +53,7 @@ QColor ColorFromRgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0x
 class PropertiesDialog : public ToolWindow {
  public:
   PropertiesDialog(QWidget* owner, std::vector<std::string> paths) : ToolWindow(owner) {
+    UsePopupFrame(this);
     setWindowTitle(kTitleLoading);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
