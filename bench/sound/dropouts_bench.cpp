@@ -71,13 +71,13 @@ std::vector<Dropout> DropoutsIn(const std::vector<int16_t>& samples) {
   return dropouts;
 }
 
-// Presses the load keys until that many tracks are prepared and the loading
+// Presses the load keys until the decks hold that many tracks and the loading
 // window has gone: keys pressed while the program still starts may go unseen.
-bool LoadUntilPrepared(ProgramRun& run, const std::string& display, const std::string& keys, size_t tracks,
-                       Clock::duration limit) {
+bool LoadUntilInDecks(ProgramRun& run, const std::string& display, const std::string& keys, size_t tracks,
+                      Clock::duration limit) {
   return Within(limit, [&] {
     return PressInMainWindow(display, keys) && Within(limit, [&] {
-             return run.PreparedTracks() >= tracks && !WaitForWindow(display, "^Loading media file$", 0s);
+             return run.TracksInDecks() >= tracks && !WaitForWindow(display, "^Loading media file$", 0s);
            });
   });
 }
@@ -197,8 +197,8 @@ RunResult OneRun(int busy, double seconds, double hours, const std::vector<std::
   }
   run.Start(x.display(), AlsaJackConfig(run), {"JACK_DEFAULT_SERVER=" + jack.name()});
 
-  if (!LoadUntilPrepared(run, x.display(), "Down shift+Left", 1, 60s)) return Failed("deck A did not load");
-  if (hours > 0.0 && !LoadUntilPrepared(run, x.display(), "Up shift+Right", 2, 2h))
+  if (!LoadUntilInDecks(run, x.display(), "Down shift+Left", 1, 60s)) return Failed("deck A did not load");
+  if (hours > 0.0 && !LoadUntilInDecks(run, x.display(), "Up shift+Right", 2, 2h))
     return Failed("deck B did not load");
   const auto heard = [&] {
     const std::vector<std::string> ports = jack.PortsOf("bransomelle");
