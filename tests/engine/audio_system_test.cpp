@@ -144,17 +144,7 @@ TEST_F(AudioSystemTest, StreamThatDoesNotOpenLeavesTheSystemRunningSilently) {
 // audio thread; where the system refuses it the worker plays on at normal
 // priority, and nothing is shown or reported.
 TEST_F(AudioSystemTest, DeckWorkerRunsRealTimeWhereTheSystemAllowsIt) {
-  struct Case {
-    const char* who;
-    int rtprioLimit;  // -1: root's own privilege
-    int expected;     // 0: normal scheduling
-  } const cases[] = {
-      {"a privileged process", -1, engine::kDeckWorkerRealTimePriority},
-      {"a user in the audio group (limit 95)", 95, engine::kDeckWorkerRealTimePriority},
-      {"a user whose limit is below the worker's", 2, 2},
-      {"a user without a real-time limit", 0, 0},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::RealTimeLimitCase& c : testsupport::RealTimeLimitCases(engine::kDeckWorkerRealTimePriority)) {
     testsupport::Scheduling worker;
     int nice = 99;
     const auto startAndLook = [&] {

@@ -115,4 +115,11 @@ std::vector<std::string> WithoutRealTimeScheduling(std::vector<std::string> argv
   return wrapped;
 }
 
+std::vector<RealTimeLimitCase> RealTimeLimitCases(int priority) {
+  return {{"a privileged process", -1, priority},
+          {"a user in the audio group (limit 95)", 95, priority},
+          {"a user whose limit is below the priority asked", priority - 1, priority - 1},
+          {"a user without a real-time limit", 0, 0}};
+}
+
 }  // namespace testsupport

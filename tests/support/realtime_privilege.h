@@ -43,6 +43,16 @@ bool RunAsOrdinaryUser(int rtprioLimit, const std::function<void()>& body);
 // run here.
 bool RunWithRealTimeLimit(int rtprioLimit, int priority, const std::function<void()>& body);
 
+// The users a thread asking for real-time priority meets, with the priority
+// it gets (0: normal scheduling): root, a user in the audio group (limit 95),
+// a user whose limit is below the priority asked, and one with no limit.
+struct RealTimeLimitCase {
+  std::string who;
+  int rtprioLimit;  // -1: root's own privilege
+  int expected;
+};
+std::vector<RealTimeLimitCase> RealTimeLimitCases(int priority);
+
 // argv run through util-linux so that the program may not use real-time
 // scheduling: RLIMIT_RTPRIO 0 and, under root, no CAP_SYS_NICE. The program
 // keeps the process id it is started with.

@@ -234,17 +234,7 @@ int SchedulingRecorder(HeapBuf* buffer, int sampleCount, int channelCount) {
 // The audio thread runs real-time where the system allows it; where it does
 // not, the stream plays all the same at normal priority and nothing fails.
 TEST_F(WaveOutStreamerTest, AudioThreadRunsRealTimeWhereTheSystemAllowsIt) {
-  struct Case {
-    const char* who;
-    int rtprioLimit;  // -1: root's own privilege
-    int expected;     // 0: normal scheduling
-  } const cases[] = {
-      {"a privileged process", -1, kStreamCallbackRealTimePriority},
-      {"a user in the audio group (limit 95)", 95, kStreamCallbackRealTimePriority},
-      {"a user whose limit is below the callback's", 2, 2},
-      {"a user without a real-time limit", 0, 0},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::RealTimeLimitCase& c : testsupport::RealTimeLimitCases(kStreamCallbackRealTimePriority)) {
     int started = -1;
     bool ran = false;
     const auto play = [&] {
