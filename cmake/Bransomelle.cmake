@@ -21,11 +21,14 @@ endfunction()
 # environment is compiled into the executable (tests/support/env), so a bare
 # run of the executable behaves as under ctest.
 #   bransomelle_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENV k=v ...]
-#                        [PROPERTIES prop value ...])
+#                        [PROPERTIES prop value ...] [LENIENT_STRING_CHECKS])
 # PROPERTIES are further CTest properties of every discovered test (a fixture
-# the tests require, RUN_SERIAL, ...).
+# the tests require, RUN_SERIAL, ...). LENIENT_STRING_CHECKS turns
+# AddressSanitizer's strict string checks off for a test whose libraries trip
+# them, as the program runs; it is compiled in with the other sanitizer
+# defaults, which the sanitizer reads before any environment could be set.
 function(bransomelle_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "LENIENT_STRING_CHECKS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/env/test_environment.cpp)
   # gtest_main supplies main() unless the test defines its own (a Qt test
   # that needs a QApplication, for example).
@@ -37,6 +40,9 @@ function(bransomelle_add_test)
   # A target's own definition: a source-file property would be shared by
   # every test executable of one directory, the last one's ENV winning.
   target_compile_definitions(${T_NAME} PRIVATE "TEST_ENVIRONMENT=\"${env}\"")
+  if(T_LENIENT_STRING_CHECKS)
+    target_compile_definitions(${T_NAME} PRIVATE TEST_STRICT_STRING_CHECKS=0)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

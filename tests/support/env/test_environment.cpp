@@ -32,11 +32,18 @@ __attribute__((constructor)) void KeepJackLoaded() { KeepJackLoadedForLeakChecks
 
 }  // namespace
 
+#ifndef TEST_STRICT_STRING_CHECKS
+#define TEST_STRICT_STRING_CHECKS 1
+#endif
+#define TEST_STRINGIFY(x) #x
+#define TEST_OPTION_VALUE(x) TEST_STRINGIFY(x)
+
 extern "C" {
 __attribute__((visibility("default"), used)) const char* __asan_default_options() {
   // Read before any constructor has run, so a literal: the last option is
   // kLeakCheckAsanOptions (app/leak_suppressions.h), which says why.
-  return "detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:intercept_tls_get_addr=0";
+  return "detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=" TEST_OPTION_VALUE(
+      TEST_STRICT_STRING_CHECKS) ":intercept_tls_get_addr=0";
 }
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
   return "halt_on_error=1:print_stacktrace=1";
