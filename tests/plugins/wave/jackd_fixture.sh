@@ -29,7 +29,6 @@ start() {
   mkdir -p "$state"
   # A server left over from an interrupted run would hold the name.
   stop
-  rm -f "$status"
   if ! command -v jackd >/dev/null 2>&1; then
     echo "jackd is not installed (package jackd2)" >"$status"
     return 0
@@ -51,11 +50,15 @@ start() {
     tries=$((tries + 1))
     sleep 0.1
   done
-  echo "jackd did not answer within 10 s: $(tail -n 3 "$log" | tr '\n' ' ')" >"$status"
+  reason="jackd did not answer within 10 s: $(tail -n 3 "$log" | tr '\n' ' ')"
   stop
+  echo "$reason" >"$status"
 }
 
+# The status goes with the server, so that a later run without the fixture
+# does not take a server long gone for a ready one.
 stop() {
+  rm -f "$status"
   [ -f "$pidfile" ] || return 0
   pid=$(cat "$pidfile")
   if is_our_server "$pid"; then

@@ -1,7 +1,8 @@
 // The plug-in as the program uses it: loaded by the program's plug-in
 // loader, its "WaveOut" streamer playing through the default ALSA device in
 // real time. That device plays into a JACK server with a dummy backend,
-// started by the tests' CTest fixture.
+// started by the tests' CTest fixture, or by the tests themselves when they
+// run without it.
 #include <gtest/gtest.h>
 #include <portaudio.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
 #include "pluginhost/registries.h"
+#include "support/jack_server/jack_server.h"
 #include "support/temp_dir.h"
 #include "wave/wave_out_device.h"
 #include "wave/wave_out_streamer.h"
@@ -37,20 +40,27 @@ int CountFrames(HeapBuf* buffer, int sampleCount, int channelCount) {
   return 0;
 }
 
-// Why the JACK server is not there, or "" when it is.
-std::string JackServerProblem() {
+// Why the JACK server is not there, or "" when it is. Without the fixture's
+// server (the binary run by itself), the tests start one of their own under
+// the name the ALSA configuration plays to.
+std::string JackServerProblem(std::unique_ptr<testsupport::JackServer>& own) {
   const char* statusPath = std::getenv("WAVE_JACKD_STATUS");
   if (!statusPath) return "WAVE_JACKD_STATUS is not set";
   std::string status = testsupport::ReadFileBytes(statusPath);
   while (!status.empty() && (status.back() == '\n' || status.back() == ' ')) status.pop_back();
-  if (status.empty()) return "the jackd fixture did not run (run the tests through ctest)";
+  if (status.empty()) {
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    if (!name) return "JACK_DEFAULT_SERVER is not set";
+    own = std::make_unique<testsupport::JackServer>(name, 256);
+    return own->Start();
+  }
   return status == "ready" ? "" : status;
 }
 
 class WaveRealTimeOutput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    problem_ = new std::string(JackServerProblem());
+    problem_ = new std::string(JackServerProblem(ownServer_));
     if (!problem_->empty()) return;
     home_ = new testsupport::TempDir();
     program::SetSettingsFolder(home_->path() + "/");
@@ -69,6 +79,7 @@ class WaveRealTimeOutput : public ::testing::Test {
     home_ = nullptr;
     delete problem_;
     problem_ = nullptr;
+    ownServer_.reset();
   }
   void SetUp() override {
     if (!problem_->empty()) GTEST_SKIP() << "no JACK server for the real-time tests: " << *problem_;
@@ -79,8 +90,10 @@ class WaveRealTimeOutput : public ::testing::Test {
 
   static std::string* problem_;
   static testsupport::TempDir* home_;
+  static std::unique_ptr<testsupport::JackServer> ownServer_;
 };
 std::string* WaveRealTimeOutput::problem_ = nullptr;
+std::unique_ptr<testsupport::JackServer> WaveRealTimeOutput::ownServer_;
 testsupport::TempDir* WaveRealTimeOutput::home_ = nullptr;
 
 struct Format {
