@@ -7,18 +7,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
@@ -66,7 +67,8 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+// The limit only catches a window manager that never answers.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
   QElapsedTimer clock;
   clock.start();
   while (!done() && clock.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -108,25 +110,28 @@ class OnTheTestsXServer : public ::testing::Test {
     if (manager_.Signal(SIGTERM)) manager_.WaitForExit(std::chrono::seconds(10));
   }
 
-  // Openbox on the server, once it has said who it is on the root window.
+  // Openbox on the server, once it manages new windows; empty, else why
+  // not. The name it puts on the root window comes too early: it names
+  // itself, then reads its settings and its theme, and takes in the events
+  // that come meanwhile. A window mapped then waits unmanaged in its queue
+  // until some later event wakes the manager, and in this test none comes.
+  // The --startup command runs once all that is done, as the manager turns
+  // to wait for events.
   std::string StartOpenbox() {
-    const std::string openbox = testsupport::FindInPath("openbox");
-    if (openbox.empty()) return "openbox is not installed (package openbox)";
-    if (testsupport::FindInPath("xprop").empty()) return "xprop is not installed (package x11-utils)";
+    const std::string touch = testsupport::FindInPath("touch");
+    if (touch.empty()) return "touch is not installed";
+    const std::string ready = home_.File("openbox-ready");
     testsupport::SpawnRequest request;
-    request.argv = {openbox};
+    request.argv = {testsupport::FindInPath("openbox"), "--startup", touch + " '" + ready + "'"};
     request.env = {"DISPLAY=" + x_.display(), "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
     manager_ = testsupport::Spawn(request);
-    // xprop names the manager's window once the manager holds the screen.
-    testsupport::SpawnRequest check;
-    check.argv = {testsupport::FindInPath("xprop"), "-root", "_NET_SUPPORTING_WM_CHECK"};
-    check.env = {"DISPLAY=" + x_.display()};
-    for (int tries = 0; tries < 100; ++tries) {
-      std::optional<std::string> out = testsupport::OutputOf(check, std::chrono::seconds(10));
-      if (out && out->find("window id") != std::string::npos) return "";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::access(ready.c_str(), F_OK) == 0) return "";
+      if (std::optional<int> code = manager_.ExitCodeWithin(std::chrono::milliseconds(50)))
+        return "openbox ended as it started, with " + std::to_string(*code);
     }
-    return "openbox did not start";
+    return "openbox did not start within 60 s";
   }
 
   // Shows the window and waits until the window manager has said what it
@@ -139,7 +144,7 @@ class OnTheTestsXServer : public ::testing::Test {
     window->show();
     const auto id = static_cast<xcb_window_t>(window->winId());
     RunUntil([&] { return !AtomNames(id, "_NET_WM_ALLOWED_ACTIONS").empty(); },
-             manager_.Unreaped() ? 10000 : 300);
+             manager_.Unreaped() ? 30000 : 300);
     return AtomNames(id, "_NET_WM_ALLOWED_ACTIONS");
   }
 
@@ -154,7 +159,9 @@ class OnTheTestsXServer : public ::testing::Test {
 };
 
 TEST_F(OnTheTestsXServer, UnderOpenboxTheWindowHasACloseBoxAloneAndTakesTheFocus) {
-  if (std::string why = StartOpenbox(); !why.empty()) GTEST_SKIP() << why;
+  if (testsupport::FindInPath("openbox").empty())
+    GTEST_SKIP() << "openbox is not installed (package openbox)";
+  ASSERT_EQ(StartOpenbox(), "");
   StartQt();
 
   // Openbox's own way with a dialog, whatever its hints say: both boxes.
