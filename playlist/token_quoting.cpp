@@ -1,5 +1,7 @@
 #include "playlist/token_quoting.h"
 
+#include <initializer_list>
+
 #include "playlist/tokenizer.h"
 
 namespace playlist {
@@ -23,11 +25,14 @@ enum ValueBytes : unsigned char {
 struct ValueByteTable {
   unsigned char byByte[256] = {};
   constexpr ValueByteTable() {
-    byByte[' '] = byByte['\t'] = kHoldsBlank;
-    byByte['\r'] = byByte['\n'] = kHoldsLineBreak;
-    byByte['"'] = kHoldsDoubleQuote;
-    byByte['\''] = kHoldsSingleQuote;
-    byByte['`'] = kHoldsBackQuote;
+    Mark({' ', '\t'}, kHoldsBlank);
+    Mark({'\r', '\n'}, kHoldsLineBreak);
+    Mark({'"'}, kHoldsDoubleQuote);
+    Mark({'\''}, kHoldsSingleQuote);
+    Mark({'`'}, kHoldsBackQuote);
+  }
+  constexpr void Mark(std::initializer_list<unsigned char> bytes, ValueBytes what) {
+    for (const unsigned char byte : bytes) byByte[byte] = what;
   }
 };
 constexpr ValueByteTable kValueBytes;

@@ -1,6 +1,7 @@
 #include "playlist/tokenizer.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace playlist {
 namespace {
@@ -11,7 +12,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // bytes of a playlist file lie in such tokens.
 struct TokenEnds {
   bool byByte[256] = {};
-  constexpr TokenEnds() { byByte['\0'] = byByte[' '] = byByte['\t'] = true; }
+  constexpr TokenEnds() {
+    for (const unsigned char end : {'\0', ' ', '\t'}) byByte[end] = true;
+  }
 };
 constexpr TokenEnds kTokenEnds;
 

@@ -170,7 +170,9 @@ TEST_F(PluginLoader, AModuleKeptToTheEndOutlivesItsFree) {
     ASSERT_TRUE(module);
     void* entry = platform::FindModuleExport(module, "bransomelle_plugin_entry");
     ASSERT_TRUE(entry);
-    if (kept) EXPECT_TRUE(platform::KeepModuleLoadedToTheEnd(entry));
+    if (kept) {
+      EXPECT_TRUE(platform::KeepModuleLoadedToTheEnd(entry));
+    }
     platform::FreeModule(module);
     EXPECT_EQ(::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr, kept);
   }
