@@ -3,7 +3,8 @@
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer) and runs
 # every test on both, then builds the fuzz targets with clang and runs each
 # for a short while. Exits non-zero on any failure, a compiler warning in the
-# project's own code included.
+# project's own code included. The release tree's configuration is run.sh's
+# too: a difference would rebuild what run.sh built.
 set -uo pipefail
 cd "$(dirname "$0")"
 

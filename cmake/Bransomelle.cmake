@@ -9,6 +9,7 @@ function(bransomelle_add_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${BRANSOMELLE_PLUGIN_DIR})
   target_link_libraries(${name} PRIVATE pluginhost_api)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_property(GLOBAL APPEND PROPERTY BRANSOMELLE_PLUGINS ${name})
   # clang keeps the sanitizer runtime in the executable, so an instrumented
   # module cannot link on its own; the fuzz targets link its objects instead.
   if(BRANSOMELLE_FUZZ)

@@ -17,7 +17,7 @@ stub() {
   chmod +x "$1"
 }
 stub "$work/copy/scripts/install-deps.sh" "echo install >>'$log'"
-stub "$work/bin/cmake" "echo cmake >>'$log'"
+stub "$work/bin/cmake" "echo \"cmake \$*\" >>'$log'"
 stub "$work/copy/build/release/program/bransomelle" \
   "echo \"program QT_QPA_PLATFORM=\${QT_QPA_PLATFORM:-} \$*\" >>'$log'"
 
@@ -43,7 +43,9 @@ check() {
   [ "$status" -eq 124 ] && fail "$name: still running after 60 s"
   [ "$status" -eq "$want_status" ] || fail "$name: status $status, expected $want_status"
   [ "$(grep -c '^install$' "$log")" -eq 1 ] || fail "$name: installed not once ($calls)"
-  [ "$(grep -c '^cmake$' "$log")" -eq 2 ] || fail "$name: configured and built not once each ($calls)"
+  [ "$(grep -c '^cmake ' "$log")" -eq 2 ] || fail "$name: configured and built not once each ($calls)"
+  grep -q '^cmake --build build/release --target program_folder ' "$log" ||
+    fail "$name: built more than the program folder ($calls)"
   if [ -z "$want_program" ]; then
     grep -q '^program' "$log" && fail "$name: the program started ($calls)"
     grep -q 'needs a desktop session (X11 or Wayland)' "$work/err" || fail "$name: no word of the desktop session"
