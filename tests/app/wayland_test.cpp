@@ -1,0 +1,133 @@
+// The real program with its plug-ins natively on Wayland, as a child process
+// under a compositor of the test's own (sway, headless): the compositor's end,
+// however it comes, ends the run as the Exit command does.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/media_fixtures.h"
+#include "support/program_run/program_run.h"
+#include "support/wayland_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::AlsaNullConfig;
+using testsupport::MediaSpec;
+using testsupport::ProgramRun;
+using testsupport::WaylandCompositor;
+
+constexpr char kMainWindow[] = "title=\"^Bransomelle$\"";
+constexpr char kLoadingWindow[] = "title=\"^Loading media file$\"";
+constexpr char kVersionBox[] = "title=\"^Version details$\"";
+
+template <typename Condition>
+bool Within(std::chrono::steady_clock::duration limit, Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return condition();
+}
+
+// The program on the compositor with two tracks in its playlist.
+class WaylandRun {
+ public:
+  std::string Start() {
+    if (std::string why = wayland.Start(); !why.empty()) return why;
+    MediaSpec spec;
+    spec.seconds = 5.0;
+    for (const char* name : {"a.flac", "b.flac"}) {
+      tracks.push_back(run.dir().File(name));
+      if (!testsupport::WriteMediaFile(tracks.back(), spec)) return "the fixture tracks could not be made";
+    }
+    run.SeedPlaylist(tracks);
+    run.Start("", AlsaNullConfig(), wayland.ClientEnvironment());
+    return "";
+  }
+
+  bool MainWindowFocused() {
+    return wayland.MatchesWithin(std::string(kMainWindow) + " con_id=__focused__", 60s);
+  }
+
+  // A key that comes while the program still starts, or while the loading
+  // window is up, may go unseen: the keys are pressed again until deck A
+  // holds a track. Down on the last row leaves it selected.
+  bool LoadIntoDeckA() {
+    return Within(40s, [&] {
+      return wayland.Press("Down shift+Left") &&
+             Within(10s, [&] { return run.TracksInDecks() >= 1 && !wayland.Matches(kLoadingWindow); });
+    });
+  }
+
+  WaylandCompositor wayland;
+  ProgramRun run;
+  std::vector<std::string> tracks;
+};
+
+enum class End { kTerm, kKill, kLogout };
+
+struct EndCase {
+  const char* name;
+  End end;
+  const char* modalKeys;   // open a modal window first, or null
+  const char* modalTitle;  // its title
+};
+
+const EndCase kEnds[] = {{"CompositorTerminated", End::kTerm, nullptr, nullptr},
+                         {"CompositorKilled", End::kKill, nullptr, nullptr},
+                         {"Logout", End::kLogout, nullptr, nullptr},
+                         {"CompositorTerminatedWhileChooserOpen", End::kTerm, "ctrl+o", "^Open files$"}};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class CompositorEnds : public ::testing::TestWithParam<EndCase> {};
+
+// A deck plays and a row has just been deleted: exit code 0, the deletion
+// saved in the automatic playlist, the settings written, no cache file left.
+// A modal window open then is given up, as under X.
+TEST_P(CompositorEnds, RunEndsAsAtExit) {
+  WaylandRun s;
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.MainWindowFocused()) << s.run.Stderr();
+  ASSERT_TRUE(s.LoadIntoDeckA()) << s.run.Stderr();
+  ASSERT_TRUE(s.wayland.Press("d Delete"));
+  // Keys are handled in their order: once the version box that the next key
+  // opens shows, the row is gone.
+  ASSERT_TRUE(s.wayland.Press("ctrl+F3"));
+  ASSERT_TRUE(s.wayland.MatchesWithin(kVersionBox, 30s)) << s.run.Stderr();
+  ASSERT_TRUE(s.wayland.Press("Return"));
+  ASSERT_TRUE(Within(30s, [&] { return !s.wayland.Matches(kVersionBox); }));
+  if (const char* keys = GetParam().modalKeys) {
+    ASSERT_TRUE(s.wayland.Press(keys));
+    ASSERT_TRUE(s.wayland.MatchesWithin("title=\"" + std::string(GetParam().modalTitle) + "\"", 30s))
+        << s.run.Stderr();
+  }
+
+  switch (GetParam().end) {
+    case End::kTerm:
+      ASSERT_TRUE(s.wayland.Signal(SIGTERM));
+      break;
+    case End::kKill:
+      ASSERT_TRUE(s.wayland.Signal(SIGKILL));
+      break;
+    case End::kLogout:
+      ASSERT_TRUE(s.wayland.Exit());
+      break;
+  }
+  EXPECT_EQ(s.run.Wait(), 0) << s.run.Stderr();
+  EXPECT_EQ(s.run.PlaylistTracks().size(), 1u) << "the deleted row is back";
+  EXPECT_GE(s.run.GeometryKeysWritten(), 3) << "the settings were not written";
+  EXPECT_EQ(s.run.CacheFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CompositorEnds, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
