@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   }
   // What a run killed in the middle of writing a setting left behind.
   platform::RemoveStaleReplacementFiles(settingsFolder);
+  ClaimCacheFolder(settingsFolder);
   program::SetSettingsFilePath(settingsFolder + "bransomelle" + ".ini");
   auto settings = std::make_unique<IniFile>(program::SettingsFilePath());
   program::SetSettings(settings.get());

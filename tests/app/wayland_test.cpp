@@ -1,15 +1,19 @@
 // The real program with its plug-ins natively on Wayland, as a child process
 // under a compositor of the test's own (sway, headless): the compositor's end,
-// however it comes, ends the run as the Exit command does.
+// however it comes, ends the run as the Exit command does; the cache files of
+// a run that was killed go at the next start.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/paths.h"
+#include "platform/usage_record.h"
 #include "support/media_fixtures.h"
 #include "support/program_run/program_run.h"
 #include "support/wayland_session.h"
@@ -129,5 +133,41 @@ TEST_P(CompositorEnds, RunEndsAsAtExit) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, CompositorEnds, ::testing::ValuesIn(kEnds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::set<std::string> CacheFilesOf(const ProgramRun& run) {
+  const std::vector<std::string> files = run.CacheFiles();
+  return {files.begin(), files.end()};
+}
+
+// The files of another user's instance that runs on the same settings
+// folder (a shared "portable" one) stay.
+TEST(LeftoverCache, AKilledRunsFilesGoAtTheNextStartAndAnotherInstancesStay) {
+  WaylandRun s;
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.MainWindowFocused()) << s.run.Stderr();
+  ASSERT_TRUE(s.LoadIntoDeckA()) << s.run.Stderr();
+  s.run.Signal(SIGKILL);
+  ASSERT_EQ(s.run.Wait(), 128 + SIGKILL);
+  ASSERT_EQ(s.run.CacheFiles().size(), 4u) << "a cache file, its peaks file and their records";
+
+  const std::string cache = s.run.SettingsFile("cache/");
+  platform::UsageRecord otherInstance(cache + ".in_use-4242");
+  ASSERT_TRUE(otherInstance.Claimed());
+  platform::MakeFolders(cache + "ee");
+  const std::string othersFile = cache + "ee/00112233445566778899aabbccddeeff001122";
+  ASSERT_TRUE(testsupport::WriteFileBytes(othersFile, "x"));
+  ASSERT_TRUE(otherInstance.Add("ee/00112233445566778899aabbccddeeff001122"));
+  const std::set<std::string> othersFiles = {cache + ".in_use-4242", othersFile};
+  std::set<std::string> whileRunning = othersFiles;
+  // The only file the new run adds before a load is its own record.
+  whileRunning.insert(cache + platform::UsageRecord::NameForThisUser(".in_use-"));
+
+  s.run.Start("", AlsaNullConfig(), s.wayland.ClientEnvironment());
+  ASSERT_TRUE(s.MainWindowFocused()) << s.run.Stderr();
+  EXPECT_TRUE(Within(60s, [&] { return CacheFilesOf(s.run) == whileRunning; })) << s.run.Stderr();
+  ASSERT_TRUE(s.wayland.Press("ctrl+q"));
+  EXPECT_EQ(s.run.Wait(), 0) << s.run.Stderr();
+  EXPECT_EQ(CacheFilesOf(s.run), othersFiles);
+}
 
 }  // namespace
