@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/paths.h"
 #include "platform/usage_record.h"
+#include "support/child_process.h"
 #include "support/media_fixtures.h"
 #include "support/program_run/program_run.h"
 #include "support/wayland_session.h"
@@ -138,6 +140,58 @@ std::set<std::string> CacheFilesOf(const ProgramRun& run) {
   const std::vector<std::string> files = run.CacheFiles();
   return {files.begin(), files.end()};
 }
+
+// --- A second start -------------------------------------------------------------
+
+struct SecondStartCase {
+  const char* name;
+  const char* token;  // XDG_ACTIVATION_TOKEN of the second start, or null
+};
+
+const SecondStartCase kSecondStarts[] = {{"WithoutToken", nullptr},
+                                         {"WithATokenTheCompositorRefuses", "bogus"}};
+
+void PrintTo(const SecondStartCase& c, std::ostream* out) { *out << c.name; }
+
+class SecondStart : public ::testing::TestWithParam<SecondStartCase> {};
+
+// While another program's window has the focus, a second start ends at once
+// and leaves the first window focused or marked urgent, whichever the
+// compositor's policy gives (sway's default: urgent).
+TEST_P(SecondStart, ActivatesTheFirstWindowOrMarksItUrgent) {
+  WaylandRun s;
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.MainWindowFocused()) << s.run.Stderr();
+  ProgramRun other;
+  other.Start("", AlsaNullConfig(), s.wayland.ClientEnvironment());
+  const std::string first = "pid=" + std::to_string(s.run.pid());
+  ASSERT_TRUE(s.wayland.MatchesWithin("pid=" + std::to_string(other.pid()) + " con_id=__focused__", 60s))
+      << other.Stderr();
+  ASSERT_FALSE(s.wayland.Matches(first + " urgent=latest"));
+
+  testsupport::SpawnRequest request;
+  request.argv = {std::getenv("BRANSOMELLE_EXE")};
+  request.env = {"PATH=/usr/bin:/bin",
+                 "HOME=" + s.run.dir().path(),
+                 "XDG_CONFIG_HOME=" + s.run.dir().File("config"),
+                 "XDG_RUNTIME_DIR=" + s.run.dir().File("runtime"),
+                 "TMPDIR=" + s.run.dir().File("tmp"),
+                 "ALSA_CONFIG_PATH=" + AlsaNullConfig()};
+  for (const std::string& entry : s.wayland.ClientEnvironment()) request.env.push_back(entry);
+  for (const std::string& option : testsupport::SanitizerOptions()) request.env.push_back(option);
+  if (const char* token = GetParam().token)
+    request.env.push_back(std::string("XDG_ACTIVATION_TOKEN=") + token);
+  EXPECT_TRUE(testsupport::OutputOf(request, 60s).has_value()) << "the second start did not end with 0";
+
+  EXPECT_TRUE(Within(30s, [&] {
+    return s.wayland.Matches(first + " con_id=__focused__") || s.wayland.Matches(first + " urgent=latest");
+  })) << s.run.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, SecondStart, ::testing::ValuesIn(kSecondStarts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Cache files of a killed run ------------------------------------------------
 
 // The files of another user's instance that runs on the same settings
 // folder (a shared "portable" one) stay.
