@@ -74,6 +74,11 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
+bool WindowPositionsKnown() {
+  return !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+         !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // A connection in error stays so: xcb and libwayland shut it down for good.
 bool DisplayConnectionLost() {
   if (xcb_connection_t* connection = QtXConnection()) return xcb_connection_has_error(connection) != 0;

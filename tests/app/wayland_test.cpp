@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/usage_record.h"
 #include "support/child_process.h"
@@ -73,7 +74,8 @@ class WaylandRun {
   }
 
   WaylandCompositor wayland;
-  ProgramRun run;
+  // The main window's geometry as a run under X saved it.
+  ProgramRun run{/*withGeometry=*/true};
   std::vector<std::string> tracks;
 };
 
@@ -129,7 +131,12 @@ TEST_P(CompositorEnds, RunEndsAsAtExit) {
   }
   EXPECT_EQ(s.run.Wait(), 0) << s.run.Stderr();
   EXPECT_EQ(s.run.PlaylistTracks().size(), 1u) << "the deleted row is back";
-  EXPECT_GE(s.run.GeometryKeysWritten(), 3) << "the settings were not written";
+  // The position saved under X stays: a Wayland client cannot know its own.
+  IniFile settings(s.run.SettingsFile("bransomelle.ini"));
+  EXPECT_EQ(settings.ReadInt("bransomelle", "main_wnd_x", -1), 60);
+  EXPECT_EQ(settings.ReadInt("bransomelle", "main_wnd_y", -1), 70);
+  EXPECT_NE(s.run.seededSettings(), testsupport::ReadFileBytes(s.run.SettingsFile("bransomelle.ini")))
+      << "the settings were not written";
   EXPECT_EQ(s.run.CacheFiles(), std::vector<std::string>{});
 }
 

@@ -17,6 +17,9 @@ namespace platform {
 // from the UI thread's event loop. Needs a running QGuiApplication; under
 // other platforms (offscreen) nothing is ever lost.
 void OnDisplayConnectionLost(std::function<void()> onLost);
+// Whether the window system tells a client where its windows are. X does; a
+// Wayland compositor does not, and Qt reports every window at 0, 0 there.
+bool WindowPositionsKnown();
 // Whether the connection to the X display or the Wayland compositor has
 // failed for good.
 bool DisplayConnectionLost();
