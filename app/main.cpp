@@ -90,12 +90,14 @@ int main(int argc, char** argv) {
   }
   // What a run killed in the middle of writing a setting left behind.
   platform::RemoveStaleReplacementFiles(settingsFolder);
-  ClaimCacheFolder(settingsFolder);
   program::SetSettingsFilePath(settingsFolder + "bransomelle" + ".ini");
   auto settings = std::make_unique<IniFile>(program::SettingsFilePath());
   program::SetSettings(settings.get());
 
   if (pluginhost::LoadPlugins() == pluginhost::LoadResult::NoPluginFound) return 1;
+  // After the plug-ins, which are loaded before any other thread starts: the
+  // files go on the media loader's thread.
+  ClaimCacheFolder(settingsFolder);
 
   ui::InstallDecksView();
   ui::InstallPlaylistPanel();
