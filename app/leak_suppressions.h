@@ -6,7 +6,7 @@
 // tests both use this list.
 inline constexpr const char kLeakSuppressions[] =
     "leak:libfontconfig\nleak:libQt6\nleak:libdbus\nleak:libglib\nleak:libgobject\n"
-    "leak:libasound\nleak:libportaudio\nleak:libjack\nleak:libX11\nleak:libxcb\n";
+    "leak:libasound\nleak:libportaudio\nleak:libjack\nleak:libX11\nleak:libxcb\nleak:libwayland-client\n";
 
 // AddressSanitizer's options for the leak check, in both sanitizer builds.
 // The runtime keeps a record of the dynamic TLS blocks of modules loaded at

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/qt_message_sink.h"
 #include "platform/single_instance.h"
+#include "platform/window_activation.h"
 #include "pluginhost/plugin_loader.h"
 #include "pluginhost/program_state.h"
 #include "pluginhost/registries.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   // One instance per settings folder: a later start only raises it.
   platform::SingleInstance instance(settingsFolder);
   if (instance.OtherInstanceRuns()) {
-    instance.AskOtherInstanceToRaise();
+    instance.AskOtherInstanceToRaise(platform::StartupActivationToken());
     return 0;
   }
   program::SetSettingsFolder(settingsFolder);
@@ -94,11 +95,14 @@ int main(int argc, char** argv) {
   program::SetSettings(settings.get());
 
   if (pluginhost::LoadPlugins() == pluginhost::LoadResult::NoPluginFound) return 1;
+  // After the plug-ins, which are loaded before any other thread starts: the
+  // files go on the media loader's thread.
+  ClaimCacheFolder(settingsFolder);
 
   ui::InstallDecksView();
   ui::InstallPlaylistPanel();
   App* app = CreateApp();
-  instance.ListenForRaise([app] { RaiseMainWindow(app); });
+  instance.ListenForRaise([app](const std::string& token) { RaiseMainWindow(app, token); });
   // Without its display the run cannot go on, and Qt would end the process
   // at once; it ends as at Exit instead. A modal window open then stays to the
   // end of the process: the frame that runs it never gets control back, and

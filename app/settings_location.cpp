@@ -41,3 +41,7 @@ std::string SettingsFolderProblemText(const std::string& settingsFolder, int err
 // The job may still hold a decoder object, and the cache files must go while
 // the settings folder is known.
 void ShutDownBeforePluginsUnload() { engine::TheMediaLoader().Shutdown(); }
+
+void ClaimCacheFolder(const std::string& settingsFolder) {
+  engine::TheMediaLoader().ClaimCacheFolder(settingsFolder);
+}

@@ -21,3 +21,9 @@ std::string SettingsFolderProblemText(const std::string& settingsFolder, int err
 // Work that must finish while the plug-in modules are still loaded: the
 // media loader's thread is joined and the cache files it lists are deleted.
 void ShutDownBeforePluginsUnload();
+
+// At start, once this instance holds the settings folder and before the
+// first load: the cache files that runs which did not reach their shut-down
+// left behind are deleted, and this run's own are marked as in use for the
+// other instances of a shared folder.
+void ClaimCacheFolder(const std::string& settingsFolder);

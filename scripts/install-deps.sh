@@ -15,6 +15,7 @@ PACKAGES=(
   libssl-dev
   fonts-liberation xdg-utils alsa-utils
   xvfb xdotool x11-xserver-utils x11-utils openbox
+  qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev xkb-data sway wtype
   ffmpeg
   locales
 )

@@ -164,6 +164,9 @@ void MediaLoader::RunPendingJob() {
     }
   }
   if (claimed) {
+    // Listed before the job writes anything, so that an instance that starts
+    // meanwhile leaves the files alone.
+    if (usage_) usage_->NoteInUse(cachePath_);
     // What Load queued for deletion may bear the name the job writes.
     DeleteReleasedFiles();
     // Load leaves the job alone while it runs, so it runs without the lock.
@@ -180,6 +183,22 @@ void MediaLoader::ThreadMain() {
   while (!quit_) {
     RunPendingJob();
     std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void MediaLoader::ClaimCacheFolder(const std::string& settingsFolder) {
+  if (usage_) return;
+  usage_ = std::make_unique<CacheUsage>(settingsFolder);
+  std::vector<std::string> leftovers = usage_->LeftoverFiles();
+  if (leftovers.empty()) return;
+  {
+    std::lock_guard<std::mutex> guard(cacheRefsGuard_);
+    for (std::string& file : leftovers) filesToDelete_.push_back(std::move(file));
+  }
+  std::lock_guard<std::mutex> lock(LoaderWorkerLock);
+  if (threadEnabled_ && !thread_.joinable()) {
+    quit_ = false;
+    thread_ = std::thread([this] { ThreadMain(); });
   }
 }
 
@@ -200,6 +219,8 @@ void MediaLoader::Shutdown() {
     cacheRefs_.clear();
   }
   DeleteReleasedFiles();
+  // Only once the files are gone may a later start take them for leftovers.
+  usage_.reset();
 }
 
 }  // namespace engine

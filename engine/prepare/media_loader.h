@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "engine/prepare/cache_format.h"
+#include "engine/prepare/cache_usage.h"
 #include "engine/prepare/loudness_meter.h"
 #include "platform/file_identity.h"
 
@@ -87,6 +89,14 @@ class MediaLoader {
   // test watches the deletions or slows them down. Set while no job runs.
   using FileRemover = std::function<void(const std::string& path)>;
   void SetFileRemover(FileRemover remover) { remover_ = std::move(remover); }
+
+  // At start, before the first Load: claims this instance's record of the
+  // cache files it uses (see CacheUsage), and queues for deletion every file
+  // of the cache folder that no running instance uses, which runs that did
+  // not reach their shut-down left. They go on the loader thread, which
+  // starts now when there is any, and before any job writes a file. Call it
+  // once, on the UI thread, without a lock held.
+  void ClaimCacheFolder(const std::string& settingsFolder);
 
   // Aborts and joins the loader thread, then deletes every cache and peaks
   // file still listed, whatever its count, and every file waiting for
@@ -162,6 +172,9 @@ class MediaLoader {
   std::vector<std::string> filesToDelete_;  // oldest first
   FileRemover remover_;
   uint64_t nextGeneration_ = 1;
+  // Set before the loader thread starts, then used by that thread alone
+  // until Shutdown has joined it.
+  std::unique_ptr<CacheUsage> usage_;
 };
 
 // The loader of the program, in static storage for the whole run.

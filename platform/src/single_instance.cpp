@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,6 +24,10 @@ constexpr int kListenBacklog = 8;
 constexpr auto kConnectPatience = std::chrono::milliseconds(2000);
 constexpr auto kConnectRetry = std::chrono::milliseconds(50);
 constexpr int kSendTimeoutMs = 500;
+// A knock brings an activation token at most; more is not read.
+constexpr size_t kMaxKnockBytes = 1024;
+// Knocks whose senders have not closed their end yet.
+constexpr size_t kMaxOpenKnocks = 8;
 
 std::string UserSuffix() { return std::to_string(::getuid()); }
 
@@ -53,6 +59,12 @@ std::string ReachablePath(const std::string& folder, const std::string& name, in
 
 }  // namespace
 
+struct SingleInstance::Knock {
+  int fd = -1;
+  std::string bytes;
+  std::unique_ptr<QSocketNotifier> notifier;
+};
+
 std::string SingleInstance::LockFileName() { return ".bransomelle_superhost-" + UserSuffix() + ".lock"; }
 
 std::string SingleInstance::SocketFileName() { return ".bransomelle_superhost-" + UserSuffix(); }
@@ -72,6 +84,8 @@ SingleInstance::SingleInstance(const std::string& settingsFolder) {
 
 SingleInstance::~SingleInstance() {
   notifier_.reset();
+  for (const auto& knock : knocks_)
+    if (knock->fd >= 0) ::close(knock->fd);
   if (listenFd_ >= 0) {
     ::close(listenFd_);
     // Still under the lock: the socket is this instance's own.
@@ -95,7 +109,7 @@ void SingleInstance::Listen() {
   }
 }
 
-bool SingleInstance::AskOtherInstanceToRaise() {
+bool SingleInstance::AskOtherInstanceToRaise(const std::string& activationToken) {
   sockaddr_un address;
   if (!otherRuns_ || socketPath_.empty() || !FillAddress(socketPath_, &address)) return false;
   const auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
@@ -107,6 +121,8 @@ bool SingleInstance::AskOtherInstanceToRaise() {
     const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     // The connection is the knock; it counts only when ours answered.
     const bool ours = connected && PeerUser(fd) == static_cast<long>(::getuid());
+    if (ours && !activationToken.empty() && activationToken.size() <= kMaxKnockBytes)
+      ::send(fd, activationToken.data(), activationToken.size(), MSG_NOSIGNAL);
     ::close(fd);
     if (connected) return ours;
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -114,7 +130,7 @@ bool SingleInstance::AskOtherInstanceToRaise() {
   }
 }
 
-void SingleInstance::ListenForRaise(std::function<void()> onRaise) {
+void SingleInstance::ListenForRaise(std::function<void(const std::string&)> onRaise) {
   if (listenFd_ < 0) return;
   onRaise_ = std::move(onRaise);
   notifier_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
@@ -128,10 +144,43 @@ void SingleInstance::AcceptKnocks() {
     const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
     if (client < 0) return;
-    const bool ours = PeerUser(client) == static_cast<long>(::getuid());
-    ::close(client);
-    if (ours && onRaise_) onRaise_();
+    if (PeerUser(client) != static_cast<long>(::getuid()) || knocks_.size() >= kMaxOpenKnocks) {
+      ::close(client);
+      continue;
+    }
+    // The token follows the connection; the UI thread never waits for it.
+    auto knock = std::make_unique<Knock>();
+    knock->fd = client;
+    knock->notifier = std::make_unique<QSocketNotifier>(client, QSocketNotifier::Read);
+    Knock* raw = knock.get();
+    QObject::connect(knock->notifier.get(), &QSocketNotifier::activated, [this, raw] { ReadKnock(raw); });
+    knocks_.push_back(std::move(knock));
+    ReadKnock(raw);
   }
+}
+
+void SingleInstance::ReadKnock(Knock* knock) {
+  if (knock->fd < 0) return;
+  char buffer[256];
+  bool tooLong = false;
+  for (;;) {
+    const ssize_t n = ::read(knock->fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // more to come
+    if (n <= 0) break;                                               // closed, or failed
+    knock->bytes.append(buffer, static_cast<size_t>(n));
+    tooLong = knock->bytes.size() > kMaxKnockBytes;
+    if (tooLong) break;
+  }
+  knock->notifier->setEnabled(false);
+  ::close(knock->fd);
+  knock->fd = -1;
+  // The notifier that called us goes once the event loop has left it.
+  QTimer::singleShot(0, knock->notifier.get(), [this] {
+    knocks_.erase(std::remove_if(knocks_.begin(), knocks_.end(), [](const auto& k) { return k->fd < 0; }),
+                  knocks_.end());
+  });
+  if (onRaise_) onRaise_(tooLong ? std::string() : knock->bytes);
 }
 
 }  // namespace platform

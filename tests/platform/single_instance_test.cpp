@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "support/temp_dir.h"
@@ -27,8 +28,8 @@ bool IsSocket(const std::string& path) {
 // Knocks must arrive through the event loop of the claiming instance.
 int KnocksSeen(platform::SingleInstance& first, platform::SingleInstance& later) {
   int raised = 0;
-  first.ListenForRaise([&] { ++raised; });
-  EXPECT_TRUE(later.AskOtherInstanceToRaise());
+  first.ListenForRaise([&](const std::string&) { ++raised; });
+  EXPECT_TRUE(later.AskOtherInstanceToRaise(""));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (raised == 0 && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
   return raised;
@@ -84,6 +85,28 @@ TEST(SingleInstance, SocketOfAKilledInstanceIsReplaced) {
   EXPECT_FALSE(first.OtherInstanceRuns());
   platform::SingleInstance second(folder);
   EXPECT_EQ(KnocksSeen(first, second), 1);
+}
+
+// A later start hands its activation token from the desktop to the running
+// instance; what is too long to be one raises it without one.
+TEST(SingleInstance, AKnockBringsTheLaterStartsActivationToken) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  testsupport::TempDir dir;
+  const std::string folder = dir.path() + "/";
+  platform::SingleInstance first(folder);
+  std::vector<std::string> tokens;
+  first.ListenForRaise([&](const std::string& token) { tokens.push_back(token); });
+  const std::string longToken(1025, 't');
+  for (const std::string& token : {std::string("sway-1234_abc"), std::string(), longToken}) {
+    platform::SingleInstance later(folder);
+    EXPECT_TRUE(later.AskOtherInstanceToRaise(token));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (tokens.size() < 3 && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
+  EXPECT_EQ(tokens, (std::vector<std::string>{"sway-1234_abc", "", ""}));
 }
 
 }  // namespace

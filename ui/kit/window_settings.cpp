@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/display_connection.h"
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
 
@@ -18,6 +19,12 @@ int ReadSetting(const char* section, const char* key, int defaultValue) {
 
 void WriteSetting(const char* section, const char* key, int value) {
   if (IniFile* settings = program::Settings()) settings->WriteIniInt(key, value, section);
+}
+
+void WriteWindowPosition(const char* section, const char* keyX, const char* keyY, QPoint position) {
+  if (!platform::WindowPositionsKnown()) return;
+  WriteSetting(section, keyX, position.x());
+  WriteSetting(section, keyY, position.y());
 }
 
 namespace {

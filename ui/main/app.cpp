@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/window_activation.h"
 #include "ui/keys/key_event_filter.h"
 #include "ui/kit/modal_windows.h"
 #include "ui/main/app_record.h"
@@ -114,9 +115,7 @@ void RunMessageLoop(App* app) {
   app->DestroyMainWindowNow();
 }
 
-void RaiseMainWindow(App* app) {
+void RaiseMainWindow(App* app, const std::string& activationToken) {
   if (!app || !app->mainWindow) return;
-  if (app->mainWindow->isMinimized()) app->mainWindow->showNormal();
-  app->mainWindow->raise();
-  app->mainWindow->activateWindow();
+  platform::ActivateWindow(app->mainWindow, activationToken);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The application record and the main window's life, as main() sees them.
+#include <string>
 
 struct App;
 
@@ -17,5 +18,6 @@ bool CreateMainWindow(App* app);
 // window's destruction has then run its whole shut-down order.
 void RunMessageLoop(App* app);
 // Asks the running main window to come to the front (a second instance
-// started).
-void RaiseMainWindow(App* app);
+// started), with the activation token that start had from the desktop (may
+// be empty).
+void RaiseMainWindow(App* app, const std::string& activationToken);

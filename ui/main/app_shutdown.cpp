@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "platform/display_connection.h"
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
@@ -63,8 +64,12 @@ void WriteMainWindowGeometry(App& app) {
     app.w = normal.width();
     app.h = normal.height();
   }
-  WriteGeometry("main_wnd_x", app.x);
-  WriteGeometry("main_wnd_y", app.y);
+  // Where a client cannot know its position (Wayland), the one saved where
+  // it could is kept.
+  if (platform::WindowPositionsKnown()) {
+    WriteGeometry("main_wnd_x", app.x);
+    WriteGeometry("main_wnd_y", app.y);
+  }
   WriteGeometry("main_wnd_w", app.w);
   WriteGeometry("main_wnd_h", app.h);
   WriteGeometry("main_wnd_maximized", window->isMaximized() ? 1 : 0);

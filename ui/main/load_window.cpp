@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "platform/display_connection.h"
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
 #include "ui/kit/dialog_units.h"
@@ -99,7 +100,10 @@ void LoadWindow::SavePosition() {
   if (saved_) return;
   saved_ = true;
   timers_.Kill(kTimerId);
-  if (IniFile* settings = program::Settings()) {
+  IniFile* settings = program::Settings();
+  // Where a client cannot know its position (Wayland), the one saved where
+  // it could is kept.
+  if (settings && platform::WindowPositionsKnown()) {
     settings->WriteString(kSection, kKeyX, State().xText.c_str());
     settings->WriteString(kSection, kKeyY, State().yText.c_str());
   }

@@ -38,8 +38,7 @@ FileTasksProgressWindow::FileTasksProgressWindow(::playlist::FileTasks& tasks, Q
 
 FileTasksProgressWindow::~FileTasksProgressWindow() {
   timer_.stop();
-  ui::WriteSetting(ui::kWindowSection, "file_prog_wnd_x", pos().x());
-  ui::WriteSetting(ui::kWindowSection, "file_prog_wnd_y", pos().y());
+  ui::WriteWindowPosition(ui::kWindowSection, "file_prog_wnd_x", "file_prog_wnd_y", pos());
 }
 
 void FileTasksProgressWindow::OnTimer() {

@@ -52,8 +52,7 @@ FindWindow::FindWindow(PlaylistPanel& panel, QWidget* owner) : QWidget(owner), p
 
 FindWindow::~FindWindow() {
   timer_.stop();
-  ui::WriteSetting(ui::kWindowSection, "find_wnd_x", pos().x());
-  ui::WriteSetting(ui::kWindowSection, "find_wnd_y", pos().y());
+  ui::WriteWindowPosition(ui::kWindowSection, "find_wnd_x", "find_wnd_y", pos());
 }
 
 PlaylistPanel* FindWindow::Panel() const { return ThePlaylistPanel() == panel_ ? panel_ : nullptr; }

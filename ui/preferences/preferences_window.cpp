@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "platform/display_connection.h"
 #include "pluginhost/audio_properties.h"
 #include "pluginhost/lookups.h"
 #include "pluginhost/program_state.h"
@@ -205,8 +206,12 @@ void PreferencesWindow::OnDestroy() {
     host_.startAudioSystem();
   }
   window_->applyStateTimer()->stop();
-  WritePreferenceInt("preferences_wnd_x", window_->x());
-  WritePreferenceInt("preferences_wnd_y", window_->y());
+  // Where a client cannot know its position (Wayland), the one saved where
+  // it could is kept.
+  if (platform::WindowPositionsKnown()) {
+    WritePreferenceInt("preferences_wnd_x", window_->x());
+    WritePreferenceInt("preferences_wnd_y", window_->y());
+  }
   SetActivePendingSettings(nullptr);
   pendingSettings_.reset();
   delete audioProperties_;

@@ -109,8 +109,7 @@ void AboutDialog::PaintCredits(QWidget* control) {
 void AboutDialog::OnShutDown() {
   creditsTimer_.stop();
   const QRect frame = WindowFrame(this);
-  WriteSetting(kWindowSection, "about_wnd_x", frame.left());
-  WriteSetting(kWindowSection, "about_wnd_y", frame.top());
+  WriteWindowPosition(kWindowSection, "about_wnd_x", "about_wnd_y", frame.topLeft());
 }
 
 }  // namespace windows

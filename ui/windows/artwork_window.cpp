@@ -278,8 +278,7 @@ void ArtworkDialog::OnShutDown() {
   timer_.stop();
   search_.Stop();
   const QRect frame = WindowFrame(this);
-  WriteSetting(kWindowSection, "preview_artwork_wnd_x", frame.left());
-  WriteSetting(kWindowSection, "preview_artwork_wnd_y", frame.top());
+  WriteWindowPosition(kWindowSection, "preview_artwork_wnd_x", "preview_artwork_wnd_y", frame.topLeft());
   WriteSetting(kWindowSection, "preview_artwork_wnd_w", frame.width());
   WriteSetting(kWindowSection, "preview_artwork_wnd_h", frame.height());
   pressed_ = -1;

@@ -42,8 +42,7 @@ class ChangelogDialog : public ToolWindow {
   void OnShutDown() override {
     viewer_->Clear();
     const QRect frame = WindowFrame(this);
-    WriteSetting(kWindowSection, "changelog_wnd_x", frame.left());
-    WriteSetting(kWindowSection, "changelog_wnd_y", frame.top());
+    WriteWindowPosition(kWindowSection, "changelog_wnd_x", "changelog_wnd_y", frame.topLeft());
   }
 
  private:

@@ -49,8 +49,7 @@ class LicenseDialog : public ToolWindow {
  protected:
   void OnShutDown() override {
     const QRect frame = WindowFrame(this);
-    WriteSetting(kWindowSection, "license_wnd_x", frame.left());
-    WriteSetting(kWindowSection, "license_wnd_y", frame.top());
+    WriteWindowPosition(kWindowSection, "license_wnd_x", "license_wnd_y", frame.topLeft());
   }
 };
 

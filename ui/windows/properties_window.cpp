@@ -106,8 +106,7 @@ class PropertiesDialog : public ToolWindow {
     timer_.stop();
     reader_.Stop();
     const QRect frame = WindowFrame(this);
-    WriteSetting(kWindowSection, "properties_wnd_x", frame.left());
-    WriteSetting(kWindowSection, "properties_wnd_y", frame.top());
+    WriteWindowPosition(kWindowSection, "properties_wnd_x", "properties_wnd_y", frame.topLeft());
     WriteSetting(kWindowSection, "properties_wnd_w", frame.width());
     WriteSetting(kWindowSection, "properties_wnd_h", frame.height());
     QHeaderView* header = list_->header();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -32,29 +33,35 @@ class SingleInstance {
 
   // True when another instance holds this settings folder.
   bool OtherInstanceRuns() const { return otherRuns_; }
-  // Knocks at the other instance, which raises its main window. False when
-  // it could not be reached (still starting for longer than a moment, or not
-  // ours); the caller ends either way.
-  bool AskOtherInstanceToRaise();
+  // Knocks at the other instance, which raises its main window, handing it
+  // this start's activation token from the desktop (may be empty). False
+  // when it could not be reached (still starting for longer than a moment,
+  // or not ours); the caller ends either way.
+  bool AskOtherInstanceToRaise(const std::string& activationToken);
   // Raises on every knock of a later start of this user: onRaise runs on the
-  // UI thread. Needs a running QApplication. Only for the claiming instance.
-  void ListenForRaise(std::function<void()> onRaise);
+  // UI thread with the token the knock brought ("" for none), once the
+  // knocking process has closed its end. Needs a running QApplication. Only
+  // for the claiming instance.
+  void ListenForRaise(std::function<void(const std::string& activationToken)> onRaise);
 
   // The names, for tests and for the user who wonders what the files are.
   static std::string LockFileName();
   static std::string SocketFileName();
 
  private:
+  struct Knock;
   void Listen();
   void AcceptKnocks();
+  void ReadKnock(Knock* knock);
 
   std::string socketPath_;
   int lockFd_ = -1;
   int folderFd_ = -1;  // keeps a long folder reachable through /proc/self/fd
   int listenFd_ = -1;
   bool otherRuns_ = false;
-  std::function<void()> onRaise_;
+  std::function<void(const std::string&)> onRaise_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<std::unique_ptr<Knock>> knocks_;  // still sending
 };
 
 }  // namespace platform
