@@ -39,7 +39,7 @@ Deck::Deck() : serial(nextDeckSerial.fetch_add(1)) {
 
 Deck::~Deck() {
   hotCues.clear();
-  peaksReader.reset();
+  peaks = std::vector<unsigned char>();
   source.reset();
   pitchShifter.reset();
   waveformBitmap = WaveformImage();

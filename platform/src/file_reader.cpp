@@ -18,7 +18,16 @@ constexpr int kMaxBufferBytes = 64 * 1024 * 1024;
 
 bool IsUnbufferedReadMode(int mode) { return mode == 1 || mode == -1; }
 
+std::atomic<FileReadCall> g_readCall{nullptr};
+
+ssize_t PositionedRead(int fd, void* buffer, size_t bytes, off_t offset) {
+  const FileReadCall call = g_readCall.load(std::memory_order_acquire);
+  return call ? call(fd, buffer, bytes, offset) : ::pread(fd, buffer, bytes, offset);
+}
+
 }  // namespace
+
+void SetFileReadCall(FileReadCall call) { g_readCall.store(call, std::memory_order_release); }
 
 FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int bufferCount) {
   // The reader keeps one buffer's worth of the file; the count only matters
@@ -67,7 +76,7 @@ bool FileReader::ReopenBuffered() {
 
 bool FileReader::FillBlock(int64_t blockStart) {
   for (;;) {
-    ssize_t got = ::pread(fd_, block_, static_cast<size_t>(blockCapacity_), blockStart);
+    ssize_t got = PositionedRead(fd_, block_, static_cast<size_t>(blockCapacity_), blockStart);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EINVAL && direct_) {
       // The file system refuses direct I/O here: read through the cache.

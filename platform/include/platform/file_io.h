@@ -7,6 +7,8 @@
 // to a thread of their own so that the caller does not wait for the disk.
 // Buffer sizes and counts are clamped to sane ranges. Not thread-safe: one
 // object is used by one thread at a time.
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +19,12 @@
 #include <vector>
 
 namespace platform {
+
+// The positioned read the readers make, so that tests can make a file slow
+// or failing. Null restores the system's pread. Reports failures through
+// errno, as pread does. Any thread.
+using FileReadCall = ssize_t (*)(int fd, void* buffer, size_t bytes, off_t offset);
+void SetFileReadCall(FileReadCall call);
 
 // Reader modes, as stored in "read_mode": 1 asynchronous unbuffered,
 // 2 asynchronous buffered, -1 synchronous unbuffered, 0 plain synchronous.
