@@ -46,12 +46,24 @@ struct WaveformImage {
   std::vector<uint32_t> pixels;
 };
 
+// The steps a fresh deck takes from the settings (section "preferences"),
+// clamped: "pitch_shift_step", "time_stretch_step" (default 100),
+// "pitch_shift_altstep", "time_stretch_altstep" (10) in thousandths within
+// 0.01 .. 4.0; "seek_step" (100) in milliseconds within 0.01 .. 10 s.
+struct DeckSteps {
+  double shiftStep = 0.1, tempoStep = 0.1;
+  double shiftSmallStep = 0.01, tempoSmallStep = 0.01;
+  double seekStep = 0.1;
+};
+// Reads the settings file: never with the GlobalStateLock held, where an eject
+// builds its fresh deck from steps read beforehand.
+DeckSteps ReadDeckSteps();
+
 struct Deck {
-  // A fresh deck. Reads its steps from the settings (section "preferences"),
-  // clamped: "pitch_shift_step", "time_stretch_step" (default 100),
-  // "pitch_shift_altstep", "time_stretch_altstep" (10) in thousandths within
-  // 0.01 .. 4.0; "seek_step" (100) in milliseconds within 0.01 .. 10 s.
+  // A fresh deck with the steps of the settings, read now.
   Deck();
+  // A fresh deck with steps read beforehand; touches no file.
+  explicit Deck(const DeckSteps& steps);
   // Destroys the peaks, the source, the pitch shifter, the bitmap and
   // every block, in that order.
   ~Deck();

@@ -61,12 +61,12 @@ void DestroyPlayer() {
   delete player;
 }
 
-void EjectDeck(int deckIndex) {
+void EjectDeck(int deckIndex) { EjectDeck(deckIndex, ReadDeckSteps()); }
+
+void EjectDeck(int deckIndex, const DeckSteps& steps) {
   Deck* current = DeckAt(deckIndex);
   if (!current || current->IsBusy()) return;
-  // Built before the swap: reading the settings must not happen while the
-  // mixer waits for the swap lock.
-  auto fresh = std::make_unique<Deck>();
+  auto fresh = std::make_unique<Deck>(steps);
   if (Deck* old = ReplaceIdleDeck(deckIndex, fresh.get())) {
     fresh.release();
     DestroyDeck(old);

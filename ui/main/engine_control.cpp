@@ -50,7 +50,7 @@ bool RunHotCueAction(KeyAction action, KeyPhase phase) {
 }
 
 // The deck operations, with the GlobalStateLock held by the caller.
-void RunDeckOperation(KeyAction action, KeyPhase phase) {
+void RunDeckOperation(KeyAction action, KeyPhase phase, const engine::DeckSteps& steps) {
   const bool press = phase == KeyPhase::Press;
   if (RunHotCueAction(action, phase)) return;
   switch (action) {
@@ -130,9 +130,9 @@ void RunDeckOperation(KeyAction action, KeyPhase phase) {
     case A::ResetFader:
       return engine::ResetFader();
     case A::EjectDeckA:
-      return engine::EjectDeckA();
+      return engine::EjectDeck(engine::kDeckA, steps);
     case A::EjectDeckB:
-      return engine::EjectDeckB();
+      return engine::EjectDeck(engine::kDeckB, steps);
     default:
       return;
   }
@@ -162,12 +162,13 @@ class ProgramEngine : public EngineControl {
   std::optional<std::string> TakeStoppedOutput() override { return engine::TakeStoppedOutput(); }
 
   void StopAndEjectPlayingDecks() override {
+    const engine::DeckSteps steps = engine::ReadDeckSteps();
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     for (int deck : {engine::kDeckA, engine::kDeckB}) {
       engine::Deck* current = engine::DeckAt(deck);
       if (!current || !current->playing) continue;
       engine::StopDeck(deck);
-      engine::EjectDeck(deck);
+      engine::EjectDeck(deck, steps);
     }
   }
 
@@ -198,24 +199,29 @@ class ProgramEngine : public EngineControl {
   }
 
   void EjectBothDecks() override {
+    const engine::DeckSteps steps = engine::ReadDeckSteps();
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     if (!engine::ThePlayer()) return;
-    engine::EjectDeckA();
-    engine::EjectDeckB();
+    engine::EjectDeck(engine::kDeckA, steps);
+    engine::EjectDeck(engine::kDeckB, steps);
   }
 
   void StopAndEjectBothDecks() override {
+    const engine::DeckSteps steps = engine::ReadDeckSteps();
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     if (!engine::ThePlayer()) return;
     engine::StopDeckA();
     engine::StopDeckB();
-    engine::EjectDeckA();
-    engine::EjectDeckB();
+    engine::EjectDeck(engine::kDeckA, steps);
+    engine::EjectDeck(engine::kDeckB, steps);
   }
 
   void RunDeckAction(KeyAction action, KeyPhase phase) override {
+    // An eject builds a fresh deck under the lock, from steps read here.
+    const bool ejects = action == KeyAction::EjectDeckA || action == KeyAction::EjectDeckB;
+    const engine::DeckSteps steps = ejects ? engine::ReadDeckSteps() : engine::DeckSteps{};
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
-    RunDeckOperation(action, phase);
+    RunDeckOperation(action, phase, steps);
   }
 
   void ReleaseHeldDeckStates() override {

@@ -1,12 +1,17 @@
 // Keys reaching the decks of the real engine. No plug-in is loaded, so the
 // audio system finds no output and the decks hold no track; the actions that
 // need none still show the whole road from a key event to a deck.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "application_quit.h"
 #include "engine/deck_actions.h"
@@ -18,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/main/app.h"
 #include "ui/main/app_record.h"
+#include "ui/main/engine_control.h"
 #include "ui/main/load_window.h"
 #include "ui/main/main_window.h"
 
@@ -57,6 +63,46 @@ class EngineKeysTest : public ::testing::Test {
   App* app_ = nullptr;
   quint64 timestamp_ = 5000;
 };
+
+// A settings read while the GlobalStateLock is held would keep the deck
+// worker waiting on a busy disk: each open of the settings file checks that
+// another thread can take the lock meanwhile.
+std::atomic<int> g_opensUnderTheLock{0};
+
+int OpenCheckingTheLock(const char* path, int flags) {
+  bool taken = false;
+  std::thread other([&] {
+    for (int attempt = 0; attempt < 40 && !taken; ++attempt) {
+      if (engine::GlobalStateLock().try_lock()) {
+        engine::GlobalStateLock().unlock();
+        taken = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  });
+  other.join();
+  if (!taken) g_opensUnderTheLock++;
+  return ::open(path, flags);
+}
+
+TEST_F(EngineKeysTest, EjectsReadTheirStepsBeforeTheyTakeTheLock) {
+  ASSERT_TRUE(settings_->WriteIniInt("seek_step", 250, "preferences"));
+  static const platform::IniFileReadCalls checking = {
+      &OpenCheckingTheLock, [](int fd, void* buffer, size_t bytes) { return ::read(fd, buffer, bytes); }};
+  g_opensUnderTheLock = 0;
+  platform::SetIniFileReadCalls(&checking);
+  app_->engine->RunDeckAction(ui::KeyAction::EjectDeckA, ui::KeyPhase::Press);
+  const double afterKey = DeckA()->seekStep;
+  app_->engine->EjectBothDecks();
+  app_->engine->StopAndEjectBothDecks();
+  const double afterBoth = DeckB()->seekStep;
+  platform::SetIniFileReadCalls(nullptr);
+  EXPECT_EQ(g_opensUnderTheLock.load(), 0);
+  // The fresh decks still take the steps of the settings.
+  EXPECT_DOUBLE_EQ(afterKey, 0.25);
+  EXPECT_DOUBLE_EQ(afterBoth, 0.25);
+}
 
 TEST_F(EngineKeysTest, WithoutAnOutputThePreferencesAreAskedFor) {
   EXPECT_NE(engine::ThePlayer(), nullptr);
