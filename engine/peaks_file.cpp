@@ -9,9 +9,9 @@ namespace engine {
 
 namespace {
 
-// Unbuffered, as the track's other reads: the file is read once and would
-// only push other pages out of the cache.
-constexpr int kPeaksReadMode = 1;
+// Unbuffered and synchronous: the file is read once, from start to end, and
+// would only push other pages out of the cache.
+constexpr int kPeaksReadMode = -1;
 constexpr int kPeaksReadBytes = 1 << 20;
 // Far beyond any track (about 186 hours at 400 blocks per second).
 constexpr int64_t kMaxPeaksBytes = int64_t{2} << 30;
