@@ -13,7 +13,9 @@
 // going. Printed: the silences of 10 ms or more (by the recording's own
 // time), the longest ping, the time from Ctrl+Q to the end with the exit
 // status and whether the deletion was saved, and the longest hold of the
-// GlobalStateLock by each of the program's threads.
+// GlobalStateLock by each of the program's threads. With BENCH_TRACE_QUIT
+// set and strace installed, the quit is traced (which slows it): how often
+// each file was replaced (renamed into place) and how many syncs it made.
 //   bench_busy_disk [writers, default 4] [seconds recorded, default 40] [runs, default 3] [drop|keep]
 // The program is $BRANSOMELLE_EXE, or the build's own.
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -142,7 +145,48 @@ struct RunResult {
   double quitSeconds = -1.0;  // -1: did not end within the limit
   int exitStatus = -1;
   bool deletionSaved = false;
+  std::string quitTrace;  // replacements by file and syncs during the quit
   std::string lockHolds;
+};
+
+// Attaches strace to the program for its quit; Summary() once it has ended.
+class QuitTrace {
+ public:
+  QuitTrace(pid_t pid, const std::string& log) : log_(log) {
+    const std::string strace = FindInPath("strace");
+    if (!std::getenv("BENCH_TRACE_QUIT") || strace.empty()) return;
+    SpawnRequest request;
+    request.argv = {strace, "-f",
+                    "-y",   "-qq",
+                    "-o",   log,
+                    "-e",   "trace=fsync,fdatasync,rename,renameat,renameat2",
+                    "-p",   std::to_string(pid)};
+    child_ = Spawn(std::move(request));
+    std::this_thread::sleep_for(1s);  // attached to every thread by then
+  }
+  std::string Summary() {
+    if (!child_.Unreaped()) return "";
+    child_.WaitForExit(30s);
+    std::map<std::string, int> replaced;
+    int syncs = 0;
+    std::istringstream lines(ReadFileBytes(log_));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("sync(") != std::string::npos) ++syncs;
+      if (line.find("rename") == std::string::npos) continue;
+      // The last quoted path is the file put in place.
+      const size_t end = line.rfind('"');
+      const size_t begin = end == std::string::npos ? end : line.rfind('"', end - 1);
+      if (begin != std::string::npos) ++replaced[line.substr(begin + 1, end - begin - 1)];
+    }
+    std::string text = "  quit traced: " + std::to_string(syncs) + " syncs (fsync, fdatasync)";
+    for (const auto& [file, count] : replaced)
+      text += ", " + file.substr(file.rfind('/') + 1) + " replaced " + std::to_string(count) + "x";
+    return text + "\n";
+  }
+
+ private:
+  std::string log_;
+  Child child_;
 };
 
 RunResult Failed(std::string why) {
@@ -222,11 +266,13 @@ RunResult OneRun(int writers, double seconds, bool drop) {
     const size_t rowsBefore = run.PlaylistTracks().size();
     PressIn(x.display(), *mainWindow, "Delete");
     std::this_thread::sleep_for(500ms);
+    QuitTrace trace(run.pid(), run.dir().File("quit.strace"));
     const Clock::time_point quitAt = Clock::now();
     PressIn(x.display(), *mainWindow, "ctrl+q");
     if (const std::optional<int> status = run.EndedWithin(60s)) {
       result.quitSeconds = std::chrono::duration<double>(Clock::now() - quitAt).count();
       result.exitStatus = *status;
+      result.quitTrace = trace.Summary();
     }
     result.deletionSaved = run.PlaylistTracks().size() + 1 == rowsBefore;
   }
@@ -271,7 +317,7 @@ int main(int argc, char** argv) {
     else
       std::printf("  Ctrl+Q: ended after %.2f s with status %d, the deleted row %s\n", result.quitSeconds,
                   result.exitStatus, result.deletionSaved ? "saved" : "NOT saved");
-    std::printf("%s", result.lockHolds.c_str());
+    std::printf("%s%s", result.quitTrace.c_str(), result.lockHolds.c_str());
   }
   return failed ? 1 : 0;
 }
