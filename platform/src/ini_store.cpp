@@ -9,10 +9,17 @@
 namespace platform {
 
 IniStore& IniStore::Get() {
-  // Never destroyed: a write made while the process exits must not meet a
-  // store already gone.
-  static IniStore* store = new IniStore;
-  return *store;
+  // An object of the module's own, not one on the heap: a plug-in carries its
+  // own copy of this store, which must go with the plug-in when it is
+  // unloaded.
+  static IniStore store;
+  return store;
+}
+
+IniStore::~IniStore() {
+  // A run that ended without switching write-behind off still gets its
+  // pending texts onto the disk.
+  if (thread_.joinable()) SetWriteBehind(false);
 }
 
 const std::string* IniStore::PendingText(const std::string& path) const {

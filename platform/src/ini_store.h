@@ -20,6 +20,9 @@ namespace platform {
 class IniStore {
  public:
   static IniStore& Get();
+  ~IniStore();
+  IniStore(const IniStore&) = delete;
+  IniStore& operator=(const IniStore&) = delete;
 
   // Every settings read and write of the process holds this, never across a
   // sync or a replacement.
