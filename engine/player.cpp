@@ -64,13 +64,16 @@ void DestroyPlayer() {
 void EjectDeck(int deckIndex) { EjectDeck(deckIndex, ReadDeckSteps()); }
 
 void EjectDeck(int deckIndex, const DeckSteps& steps) {
+  DestroyDeck(EjectDeckForLaterDestruction(deckIndex, steps));
+}
+
+Deck* EjectDeckForLaterDestruction(int deckIndex, const DeckSteps& steps) {
   Deck* current = DeckAt(deckIndex);
-  if (!current || current->IsBusy()) return;
+  if (!current || current->IsBusy()) return nullptr;
   auto fresh = std::make_unique<Deck>(steps);
-  if (Deck* old = ReplaceIdleDeck(deckIndex, fresh.get())) {
-    fresh.release();
-    DestroyDeck(old);
-  }
+  Deck* old = ReplaceIdleDeck(deckIndex, fresh.get());
+  if (old) fresh.release();
+  return old;
 }
 
 Deck* ReplaceIdleDeck(int deckIndex, Deck* fresh) {

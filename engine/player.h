@@ -54,6 +54,11 @@ void DeleteAllDecks(Player& player);
 // GlobalStateLock was taken, see ReadDeckSteps) and destroys the old deck; a
 // busy deck stays. GlobalStateLock held.
 void EjectDeck(int deckIndex, const DeckSteps& steps);
+// The same, but the old deck (null when none was replaced) is the caller's,
+// to destroy with DestroyDeck once the GlobalStateLock is released: closing
+// its files and freeing its memory can take long on a busy disk, and the
+// other deck's worker must not wait for it. GlobalStateLock held.
+[[nodiscard]] Deck* EjectDeckForLaterDestruction(int deckIndex, const DeckSteps& steps);
 // The same with the steps read now, from the settings file: for callers that
 // may read it (never the UI thread with the lock held).
 void EjectDeck(int deckIndex);

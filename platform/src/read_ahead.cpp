@@ -132,8 +132,13 @@ void ReadAhead::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   uint64_t failedAt = ~uint64_t{0};  // the follow count at which a read failed
   while (!stopping_) {
+    // Nothing that may touch the disk happens under the lock the reader's
+    // owner takes.
+    lock.unlock();
     struct stat info;
     const int64_t fileBytes = ::fstat(fd_, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    lock.lock();
+    if (stopping_) break;
     const int64_t wanted = failedAt == followCount_ ? -1 : NextWanted(fileBytes);
     Slot* slot = wanted >= 0 ? ReusableSlot() : nullptr;
     if (!slot) {

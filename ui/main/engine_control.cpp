@@ -2,6 +2,7 @@
 #include "ui/main/engine_control.h"
 
 #include <mutex>
+#include <vector>
 
 #include "engine/audio_system.h"
 #include "engine/deck_actions.h"
@@ -50,7 +51,7 @@ bool RunHotCueAction(KeyAction action, KeyPhase phase) {
 }
 
 // The deck operations, with the GlobalStateLock held by the caller.
-void RunDeckOperation(KeyAction action, KeyPhase phase, const engine::DeckSteps& steps) {
+void RunDeckOperation(KeyAction action, KeyPhase phase) {
   const bool press = phase == KeyPhase::Press;
   if (RunHotCueAction(action, phase)) return;
   switch (action) {
@@ -129,10 +130,6 @@ void RunDeckOperation(KeyAction action, KeyPhase phase, const engine::DeckSteps&
       return engine::FaderSmallDeckB();
     case A::ResetFader:
       return engine::ResetFader();
-    case A::EjectDeckA:
-      return engine::EjectDeck(engine::kDeckA, steps);
-    case A::EjectDeckB:
-      return engine::EjectDeck(engine::kDeckB, steps);
     default:
       return;
   }
@@ -144,6 +141,26 @@ class MediaLoaderJob : public LoadJobStatus {
   bool IsPending() override { return engine::TheMediaLoader().IsPending(); }
   int Percent() override { return engine::TheMediaLoader().Percent(); }
   void Cancel() override { engine::TheMediaLoader().Cancel(); }
+};
+
+// The decks an eject replaced, destroyed when this goes: declared before the
+// GlobalStateLock's guard, so after the lock is released. The steps of the
+// fresh decks are read before the lock is taken, too: an eject reads and
+// closes no file with the lock held.
+class EjectedDecks {
+ public:
+  EjectedDecks() = default;
+  EjectedDecks(const EjectedDecks&) = delete;
+  EjectedDecks& operator=(const EjectedDecks&) = delete;
+  ~EjectedDecks() {
+    for (engine::Deck* deck : decks_) engine::DestroyDeck(deck);
+  }
+  void Add(engine::Deck* deck) {
+    if (deck) decks_.push_back(deck);
+  }
+
+ private:
+  std::vector<engine::Deck*> decks_;
 };
 
 class ProgramEngine : public EngineControl {
@@ -163,12 +180,13 @@ class ProgramEngine : public EngineControl {
 
   void StopAndEjectPlayingDecks() override {
     const engine::DeckSteps steps = engine::ReadDeckSteps();
+    EjectedDecks ejected;
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     for (int deck : {engine::kDeckA, engine::kDeckB}) {
       engine::Deck* current = engine::DeckAt(deck);
       if (!current || !current->playing) continue;
       engine::StopDeck(deck);
-      engine::EjectDeck(deck, steps);
+      ejected.Add(engine::EjectDeckForLaterDestruction(deck, steps));
     }
   }
 
@@ -200,28 +218,36 @@ class ProgramEngine : public EngineControl {
 
   void EjectBothDecks() override {
     const engine::DeckSteps steps = engine::ReadDeckSteps();
+    EjectedDecks ejected;
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     if (!engine::ThePlayer()) return;
-    engine::EjectDeck(engine::kDeckA, steps);
-    engine::EjectDeck(engine::kDeckB, steps);
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckA, steps));
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckB, steps));
   }
 
   void StopAndEjectBothDecks() override {
     const engine::DeckSteps steps = engine::ReadDeckSteps();
+    EjectedDecks ejected;
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     if (!engine::ThePlayer()) return;
     engine::StopDeckA();
     engine::StopDeckB();
-    engine::EjectDeck(engine::kDeckA, steps);
-    engine::EjectDeck(engine::kDeckB, steps);
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckA, steps));
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckB, steps));
   }
 
   void RunDeckAction(KeyAction action, KeyPhase phase) override {
-    // An eject builds a fresh deck under the lock, from steps read here.
-    const bool ejects = action == KeyAction::EjectDeckA || action == KeyAction::EjectDeckB;
-    const engine::DeckSteps steps = ejects ? engine::ReadDeckSteps() : engine::DeckSteps{};
+    if (action == KeyAction::EjectDeckA || action == KeyAction::EjectDeckB) {
+      if (phase != KeyPhase::Press) return;
+      const engine::DeckSteps steps = engine::ReadDeckSteps();
+      EjectedDecks ejected;
+      std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+      ejected.Add(engine::EjectDeckForLaterDestruction(
+          action == KeyAction::EjectDeckA ? engine::kDeckA : engine::kDeckB, steps));
+      return;
+    }
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
-    RunDeckOperation(action, phase, steps);
+    RunDeckOperation(action, phase);
   }
 
   void ReleaseHeldDeckStates() override {
