@@ -55,7 +55,7 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Follow(int64_t block, bool backward) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (block == followBlock_ && backward == backward_) return;
+  if (followCount_ > 0 && block == followBlock_ && backward == backward_) return;
   followBlock_ = block;
   backward_ = backward;
   ++followCount_;
@@ -139,7 +139,10 @@ void ReadAhead::Run() {
     const int64_t fileBytes = ::fstat(fd_, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
     lock.lock();
     if (stopping_) break;
-    const int64_t wanted = failedAt == followCount_ ? -1 : NextWanted(fileBytes);
+    // Nothing is read before the first read says where: a source is often
+    // moved to its cue point before it plays.
+    const bool wait = followCount_ == 0 || failedAt == followCount_;
+    const int64_t wanted = wait ? -1 : NextWanted(fileBytes);
     Slot* slot = wanted >= 0 ? ReusableSlot() : nullptr;
     if (!slot) {
       const uint64_t seen = followCount_;
