@@ -41,6 +41,8 @@ void ShutDown(App* app, std::unique_ptr<IniFile>& settings) {
   DestroyApp(app);
   ShutDownBeforePluginsUnload();
   program::SetSettings(nullptr);
+  // What is still pending reaches the disk before the process ends.
+  platform::SetIniWriteBehind(false);
   settings.reset();
   pluginhost::FreePluginModules();
   pluginhost::ClearPluginModuleTable();
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
   program::SetSettingsFilePath(settingsFolder + "bransomelle" + ".ini");
   auto settings = std::make_unique<IniFile>(program::SettingsFilePath());
   program::SetSettings(settings.get());
+  // The settings are written behind the UI, never making it wait for a sync.
+  platform::SetIniWriteBehind(true);
 
   if (pluginhost::LoadPlugins() == pluginhost::LoadResult::NoPluginFound) return 1;
   // After the plug-ins, which are loaded before any other thread starts: the

@@ -29,17 +29,29 @@ constexpr int kMaxTailFrames = 1 << 20;
 
 }  // namespace
 
-Deck::Deck() : serial(nextDeckSerial.fetch_add(1)) {
-  shiftStep = ReadStep("pitch_shift_step", 100, 0.01, 4.0);
-  tempoStep = ReadStep("time_stretch_step", 100, 0.01, 4.0);
-  shiftSmallStep = ReadStep("pitch_shift_altstep", 10, 0.01, 4.0);
-  tempoSmallStep = ReadStep("time_stretch_altstep", 10, 0.01, 4.0);
-  seekStep = ReadStep("seek_step", 100, 0.01, 10.0);
+DeckSteps ReadDeckSteps() {
+  DeckSteps steps;
+  steps.shiftStep = ReadStep("pitch_shift_step", 100, 0.01, 4.0);
+  steps.tempoStep = ReadStep("time_stretch_step", 100, 0.01, 4.0);
+  steps.shiftSmallStep = ReadStep("pitch_shift_altstep", 10, 0.01, 4.0);
+  steps.tempoSmallStep = ReadStep("time_stretch_altstep", 10, 0.01, 4.0);
+  steps.seekStep = ReadStep("seek_step", 100, 0.01, 10.0);
+  return steps;
+}
+
+Deck::Deck() : Deck(ReadDeckSteps()) {}
+
+Deck::Deck(const DeckSteps& steps) : serial(nextDeckSerial.fetch_add(1)) {
+  shiftStep = steps.shiftStep;
+  tempoStep = steps.tempoStep;
+  shiftSmallStep = steps.shiftSmallStep;
+  tempoSmallStep = steps.tempoSmallStep;
+  seekStep = steps.seekStep;
 }
 
 Deck::~Deck() {
   hotCues.clear();
-  peaksReader.reset();
+  peaks = std::vector<unsigned char>();
   source.reset();
   pitchShifter.reset();
   waveformBitmap = WaveformImage();

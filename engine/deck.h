@@ -26,9 +26,6 @@
 
 class PcmSource;
 class PitchShift;
-namespace platform {
-class FileReader;
-}
 
 namespace engine {
 
@@ -49,13 +46,25 @@ struct WaveformImage {
   std::vector<uint32_t> pixels;
 };
 
+// The steps a fresh deck takes from the settings (section "preferences"),
+// clamped: "pitch_shift_step", "time_stretch_step" (default 100),
+// "pitch_shift_altstep", "time_stretch_altstep" (10) in thousandths within
+// 0.01 .. 4.0; "seek_step" (100) in milliseconds within 0.01 .. 10 s.
+struct DeckSteps {
+  double shiftStep = 0.1, tempoStep = 0.1;
+  double shiftSmallStep = 0.01, tempoSmallStep = 0.01;
+  double seekStep = 0.1;
+};
+// Reads the settings file: never with the GlobalStateLock held, where an eject
+// builds its fresh deck from steps read beforehand.
+DeckSteps ReadDeckSteps();
+
 struct Deck {
-  // A fresh deck. Reads its steps from the settings (section "preferences"),
-  // clamped: "pitch_shift_step", "time_stretch_step" (default 100),
-  // "pitch_shift_altstep", "time_stretch_altstep" (10) in thousandths within
-  // 0.01 .. 4.0; "seek_step" (100) in milliseconds within 0.01 .. 10 s.
+  // A fresh deck with the steps of the settings, read now.
   Deck();
-  // Destroys the peaks reader, the source, the pitch shifter, the bitmap and
+  // A fresh deck with steps read beforehand; touches no file.
+  explicit Deck(const DeckSteps& steps);
+  // Destroys the peaks, the source, the pitch shifter, the bitmap and
   // every block, in that order.
   ~Deck();
   Deck(const Deck&) = delete;
@@ -102,9 +111,9 @@ struct Deck {
 
   // Turns this fresh deck into a loaded one for the track at path (the media
   // file the load was asked for): takes the normalisation switches and gain
-  // from results, opens the peaks file and the cache file (named from path),
+  // from results, reads the peaks file into memory, opens the cache file (named from path),
   // makes the pitch shifter and reads title and artist through a tagger. True
-  // when the deck is loaded: source, open peaks file and shifter exist and
+  // when the deck is loaded: source, read peaks file and shifter exist and
   // the output rate is usable. Media loader thread, on a fresh deck that no
   // other thread can reach yet, so without the GlobalStateLock: the loader
   // swaps the deck in afterwards. The last step of a track's preparation, and defined with it
@@ -180,7 +189,9 @@ struct Deck {
   // --- Waveform ---
   WaveformImage waveformBitmap;
   int32_t peakBlocksPerSecond = 0;
-  std::unique_ptr<platform::FileReader> peaksReader;
+  // The whole peaks file (see peaks_file.h): block b is the bytes 8 x b to
+  // 8 x b + 7, channel 1 then channel 2 as little-endian floats.
+  std::vector<unsigned char> peaks;
 
   // Distinct for every deck built in this run, so a view can tell that a deck
   // was replaced.

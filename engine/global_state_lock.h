@@ -22,7 +22,15 @@
 
 namespace engine {
 
-using GlobalStateMutex = platform::RecursivePriorityInheritingMutex;
+// With BRANSOMELLE_LOCK_HOLDS set in the environment at start, the longest
+// hold of each thread is kept and printed to the standard error at exit, for
+// the benchmarks; otherwise the lock costs one flag test more.
+class GlobalStateMutex : public platform::RecursivePriorityInheritingMutex {
+ public:
+  void lock();
+  bool try_lock();
+  void unlock();
+};
 GlobalStateMutex& GlobalStateLock();
 
 // DeckSwapLock and each deck's DeckQueueLock.

@@ -61,16 +61,19 @@ void DestroyPlayer() {
   delete player;
 }
 
-void EjectDeck(int deckIndex) {
+void EjectDeck(int deckIndex) { EjectDeck(deckIndex, ReadDeckSteps()); }
+
+void EjectDeck(int deckIndex, const DeckSteps& steps) {
+  DestroyDeck(EjectDeckForLaterDestruction(deckIndex, steps));
+}
+
+Deck* EjectDeckForLaterDestruction(int deckIndex, const DeckSteps& steps) {
   Deck* current = DeckAt(deckIndex);
-  if (!current || current->IsBusy()) return;
-  // Built before the swap: reading the settings must not happen while the
-  // mixer waits for the swap lock.
-  auto fresh = std::make_unique<Deck>();
-  if (Deck* old = ReplaceIdleDeck(deckIndex, fresh.get())) {
-    fresh.release();
-    DestroyDeck(old);
-  }
+  if (!current || current->IsBusy()) return nullptr;
+  auto fresh = std::make_unique<Deck>(steps);
+  Deck* old = ReplaceIdleDeck(deckIndex, fresh.get());
+  if (old) fresh.release();
+  return old;
 }
 
 Deck* ReplaceIdleDeck(int deckIndex, Deck* fresh) {

@@ -50,8 +50,17 @@ void DestroyPlayer();
 // Destroys both decks, last to first (part of DestroyPlayer).
 void DeleteAllDecks(Player& player);
 
-// Replaces a deck that is not busy by a fresh one (its settings are read now)
-// and destroys the old deck; a busy deck stays. GlobalStateLock held.
+// Replaces a deck that is not busy by a fresh one with steps (read before the
+// GlobalStateLock was taken, see ReadDeckSteps) and destroys the old deck; a
+// busy deck stays. GlobalStateLock held.
+void EjectDeck(int deckIndex, const DeckSteps& steps);
+// The same, but the old deck (null when none was replaced) is the caller's,
+// to destroy with DestroyDeck once the GlobalStateLock is released: closing
+// its files and freeing its memory can take long on a busy disk, and the
+// other deck's worker must not wait for it. GlobalStateLock held.
+[[nodiscard]] Deck* EjectDeckForLaterDestruction(int deckIndex, const DeckSteps& steps);
+// The same with the steps read now, from the settings file: for callers that
+// may read it (never the UI thread with the lock held).
 void EjectDeck(int deckIndex);
 // Puts fresh (owned from then on) in the place of the deck at deckIndex and
 // returns the deck it replaced, for the caller to destroy, outside the

@@ -1,5 +1,5 @@
 // Both decks hold a five-minute track (peaks files of 120,000 blocks written
-// here, opened the way a track load opens them); deck A plays forward, deck B
+// here, read the way a track load reads them); deck A plays forward, deck B
 // in reverse. Each tick moves both positions by 33 ms, refreshes both panels
 // as the main window's timer 1900 does and lets Qt paint what was
 // invalidated.
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/global_state_lock.h"
+#include "engine/peaks_file.h"
 #include "engine/player.h"
 #include "platform/file_io.h"
 #include "ui/decks/deck_panel.h"
@@ -61,10 +62,13 @@ std::string WritePeaks(const std::string& folder, const char* name) {
   return path;
 }
 
-void LoadDeck(int index, const std::string& peaksPath, double position, int readMode) {
+void LoadDeck(int index, const std::string& peaksPath, double position) {
+  // Read before the lock, as a track load reads it.
+  std::vector<unsigned char> peaks;
+  engine::ReadPeaksFile(peaksPath, &peaks);
   std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
   engine::Deck* deck = engine::DeckAt(index);
-  deck->peaksReader = std::make_unique<platform::FileReader>(peaksPath, readMode, 8192, 4);
+  deck->peaks = std::move(peaks);
   deck->peakBlocksPerSecond = kBlocksPerSecond;
   deck->loaded = true;
   deck->length = kTrackSeconds;
@@ -85,9 +89,9 @@ class PaintCounter : public QObject {
   }
 };
 
-void Run(const char* label, int readMode, const std::string& pathA, const std::string& pathB, int ticks) {
-  LoadDeck(engine::kDeckA, pathA, 0.0, readMode);
-  LoadDeck(engine::kDeckB, pathB, kTrackSeconds, readMode);
+void Run(const char* label, const std::string& pathA, const std::string& pathB, int ticks) {
+  LoadDeck(engine::kDeckA, pathA, 0.0);
+  LoadDeck(engine::kDeckB, pathB, kTrackSeconds);
 
   QWidget main;
   main.resize(1024, 125);
@@ -104,7 +108,6 @@ void Run(const char* label, int readMode, const std::string& pathA, const std::s
 
   Figures tick, locked;
   ui::ArgbBitmap canvas;
-  std::vector<unsigned char> scratch;
   for (int i = 0; i < ticks; ++i) {
     {
       std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
@@ -121,7 +124,7 @@ void Run(const char* label, int readMode, const std::string& pathA, const std::s
     for (QWidget* window : {view.PanelA()->WaveformWindow(), view.PanelB()->WaveformWindow()}) {
       canvas.Resize(window->width(), window->height());
       const Clock::time_point before = Clock::now();
-      ui::CopyDeckWaveformLocked(canvas, window, scratch);
+      ui::CopyDeckWaveformLocked(canvas, window);
       locked.Add(Microseconds(Clock::now() - before));
     }
   }
@@ -152,9 +155,7 @@ int main(int argc, char** argv) {
 
   engine::CreatePlayer();
   std::printf("Deck panels at a 1024-pixel-wide main window, offscreen, both decks moving 33 ms per tick\n");
-  Run("peaks read as a track load opens them (unbuffered: O_DIRECT where the file system allows it)", 1,
-      pathA, pathB, ticks);
-  Run("peaks read through the page cache", 2, pathA, pathB, ticks);
+  Run("peaks read into memory as a track load reads them", pathA, pathB, ticks);
   engine::DestroyPlayer();
 
   std::remove(pathA.c_str());

@@ -25,7 +25,9 @@ bool AntidoteSource::Open(const std::string& cachePath) {
   fileName_ = cachePath;
   if (loader_) generation_ = loader_->Generation(cachePath);
   rate_ = ActiveSampleRate();
-  reader_ = std::make_unique<platform::FileReader>(fileName_, readMode, readBuffer, readBuffers);
+  // Read ahead of the play position, so that the deck worker, which reads
+  // with the GlobalStateLock held, copies from memory while a deck plays on.
+  reader_ = std::make_unique<platform::FileReader>(fileName_, readMode, readBuffer, readBuffers, true);
   if (reader_->IsOpen()) return true;
   reader_.reset();
   return false;

@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "engine/deck.h"
+#include "engine/peaks_file.h"
 #include "engine/prepare/antidote_source.h"
 #include "engine/prepare/cache_naming.h"
 #include "engine/prepare/media_loader.h"
-#include "platform/file_io.h"
 #include "pluginhost/file_tagger.h"
 #include "pluginhost/lookups.h"
 #include "pluginhost/pitch_shift.h"
@@ -24,8 +24,7 @@ bool Deck::LoadTrack(const std::string& path, int32_t blocksPerSecond, const Lou
     loaded = false;
     return false;
   }
-  peaksReader.reset();
-  peaksReader = std::make_unique<platform::FileReader>(PeaksPathFor(cachePath), 1, 8192, 4);
+  const bool peaksRead = ReadPeaksFile(PeaksPathFor(cachePath), &peaks);
 
   source.reset();
   auto cacheSource = std::make_unique<AntidoteSource>(&TheMediaLoader());
@@ -39,7 +38,7 @@ bool Deck::LoadTrack(const std::string& path, int32_t blocksPerSecond, const Lou
 
   // A source opened while no output stream existed has no rate to play at.
   const bool rateUsable = source && source->GetSampleRate() > 0.0;
-  loaded = source && peaksReader->IsOpen() && pitchShifter && rateUsable;
+  loaded = source && peaksRead && pitchShifter && rateUsable;
 
   FreeAllBlocks();
   shifterFramesOwed = 0.0;

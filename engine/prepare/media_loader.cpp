@@ -6,6 +6,7 @@
 #include "engine/prepare/cache_naming.h"
 #include "engine/prepare/peaks_origin.h"
 #include "platform/paths.h"
+#include "platform/thread_priority.h"
 
 namespace engine {
 
@@ -180,6 +181,7 @@ void MediaLoader::RunPendingJob() {
 }
 
 void MediaLoader::ThreadMain() {
+  platform::NameCurrentThread("media loader");
   while (!quit_) {
     RunPendingJob();
     std::this_thread::sleep_for(kPollInterval);

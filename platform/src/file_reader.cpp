@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_io.h"
+#include "read_ahead.h"
 
 namespace platform {
 namespace {
@@ -15,15 +16,25 @@ namespace {
 constexpr int kAlignment = 4096;
 constexpr int kMinBufferBytes = 4096;
 constexpr int kMaxBufferBytes = 64 * 1024 * 1024;
+constexpr int kMinBuffersAhead = 1;
+constexpr int kMaxBuffersAhead = 16;
 
 bool IsUnbufferedReadMode(int mode) { return mode == 1 || mode == -1; }
 
+bool IsAsynchronousReadMode(int mode) { return mode == 1 || mode == 2; }
+
+std::atomic<FileReadCall> g_readCall{nullptr};
+
 }  // namespace
 
-FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int bufferCount) {
-  // The reader keeps one buffer's worth of the file; the count only matters
-  // to a read-ahead, which the page cache does for us.
-  (void)bufferCount;
+ssize_t CallFileRead(int fd, void* buffer, size_t bytes, off_t offset) {
+  const FileReadCall call = g_readCall.load(std::memory_order_acquire);
+  return call ? call(fd, buffer, bytes, offset) : ::pread(fd, buffer, bytes, offset);
+}
+
+void SetFileReadCall(FileReadCall call) { g_readCall.store(call, std::memory_order_release); }
+
+FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int bufferCount, bool readAhead) {
   int capacity = std::clamp(bufferBytes, kMinBufferBytes, kMaxBufferBytes);
   capacity = (capacity + kAlignment - 1) / kAlignment * kAlignment;
   if (IsUnbufferedReadMode(mode)) {
@@ -48,9 +59,13 @@ FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int b
   }
   block_ = static_cast<unsigned char*>(memory);
   blockCapacity_ = capacity;
+  // Without a thread of its own the reader still reads, from the disk.
+  if (readAhead && IsAsynchronousReadMode(mode))
+    readAhead_ = ReadAhead::Start(fd_, capacity, std::clamp(bufferCount, kMinBuffersAhead, kMaxBuffersAhead));
 }
 
 FileReader::~FileReader() {
+  if (readAhead_) readAhead_->Stop();
   if (fd_ >= 0) ::close(fd_);
   std::free(block_);
 }
@@ -67,7 +82,7 @@ bool FileReader::ReopenBuffered() {
 
 bool FileReader::FillBlock(int64_t blockStart) {
   for (;;) {
-    ssize_t got = ::pread(fd_, block_, static_cast<size_t>(blockCapacity_), blockStart);
+    ssize_t got = CallFileRead(fd_, block_, static_cast<size_t>(blockCapacity_), blockStart);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EINVAL && direct_) {
       // The file system refuses direct I/O here: read through the cache.
@@ -88,10 +103,29 @@ bool FileReader::FillBlock(int64_t blockStart) {
 int FileReader::Read(void* buffer, int length) {
   if (fd_ < 0 || length <= 0 || !buffer) return 0;
   unsigned char* out = static_cast<unsigned char*>(buffer);
+  if (readAhead_) {
+    // What was read ahead of a file that shrank since is no longer its text.
+    const int64_t size = GetSize();
+    if (position_ >= size) return 0;
+    length = static_cast<int>(std::min<int64_t>(length, size - position_));
+    FollowReads(length);
+  }
   int done = 0;
   while (done < length) {
     if (blockStart_ < 0 || position_ < blockStart_ || position_ >= blockStart_ + blockLength_) {
-      int64_t start = position_ / kAlignment * kAlignment;
+      if (readAhead_) {
+        const int copied = readAhead_->CopyHeld(position_, out + done, length - done);
+        if (copied == 0) break;  // the file ends here
+        if (copied > 0) {
+          done += copied;
+          position_ += copied;
+          continue;
+        }
+      }
+      // With a read-ahead, the blocks it reads: the next one it reads is then
+      // the one after this.
+      const int64_t start =
+          readAhead_ ? position_ / blockCapacity_ * blockCapacity_ : position_ / kAlignment * kAlignment;
       if (!FillBlock(start) || position_ >= blockStart_ + blockLength_) break;
     }
     int offset = static_cast<int>(position_ - blockStart_);
@@ -101,6 +135,19 @@ int FileReader::Read(void* buffer, int length) {
     position_ += take;
   }
   return done;
+}
+
+// A read that starts before the last one goes backward (a deck in reverse
+// reads each chunk just before the one it read last); one that starts after
+// it goes forward. The blocks ahead count from the block where the read
+// begins in its direction: its last byte's when going backward, so that a
+// read across two blocks keeps both.
+void FileReader::FollowReads(int length) {
+  if (position_ < lastReadStart_) readsBackward_ = true;
+  if (position_ > lastReadStart_) readsBackward_ = false;
+  lastReadStart_ = position_;
+  const int64_t from = readsBackward_ ? position_ + length - 1 : position_;
+  readAhead_->Follow(from / blockCapacity_, readsBackward_);
 }
 
 int64_t FileReader::GetSize() {

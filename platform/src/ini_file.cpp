@@ -12,17 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "ini_store.h"
 #include "platform/file_replacement.h"
 
 namespace platform {
 namespace {
 
 // One lock for every settings read and write in this module, so a read never
-// overlaps the replacement of the file by a writer of this process.
-std::mutex& IniLock() {
-  static std::mutex lock;
-  return lock;
-}
+// overlaps the replacement of the file by a writer of this process, nor the
+// edit of a text pending in memory.
+std::mutex& IniLock() { return IniStore::Get().Lock(); }
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
@@ -135,50 +134,12 @@ bool FindValue(const std::string& contents, const char* section, const char* key
   return false;
 }
 
-}  // namespace
-
-std::string IniReadString(const std::string& path, const char* section, const char* key,
-                          const char* defaultValue) {
-  std::string fallback = defaultValue ? defaultValue : "";
-  if (!section || !key) return fallback;
-  std::string contents, value;
-  std::lock_guard<std::mutex> guard(IniLock());
-  if (ReadWholeFile(path, &contents) != FileRead::kRead) return fallback;
-  return FindValue(contents, section, key, &value) ? value : fallback;
-}
-
-int IniReadInt(const std::string& path, const char* section, const char* key, int defaultValue) {
-  std::string value = IniReadString(path, section, key, "");
-  if (value.empty()) return defaultValue;
-  size_t i = 0;
-  bool negative = false;
-  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
-  long long magnitude = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (value[i] - '0');
-    if (magnitude > static_cast<long long>(INT_MAX) + 1) magnitude = static_cast<long long>(INT_MAX) + 1;
-  }
-  long long result = negative ? -magnitude : magnitude;
-  if (result > INT_MAX) result = INT_MAX;
-  if (result < INT_MIN) result = INT_MIN;
-  return static_cast<int>(result);
-}
-
-bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value,
-                    int* errorNumber) {
-  int unused = 0;
-  int& error = errorNumber ? *errorNumber : unused;
-  if (!section || !key || !*key) {
-    error = EINVAL;
-    return false;
-  }
-  std::string text = value ? value : "";
-  std::lock_guard<std::mutex> guard(IniLock());
-  std::string contents;
-  // Writing over a file that could not be read would lose every other key.
-  if (ReadWholeFile(path, &contents, &error) == FileRead::kFailed) return false;
+// The text with the key's line set: replaced where the key is, else added
+// after the section's last line, else in a new section at the end. Other
+// lines stay as they are.
+std::string WithKeySet(const std::string& contents, const char* section, const char* key,
+                       const std::string& text) {
   std::vector<std::string> lines = SplitLines(contents);
-
   const std::string newLine = std::string(key) + "=" + text;
   bool inSection = false, sectionFound = false, written = false;
   size_t insertAt = lines.size();  // after the last line of our section
@@ -211,6 +172,64 @@ bool IniWriteString(const std::string& path, const char* section, const char* ke
   }
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string IniReadString(const std::string& path, const char* section, const char* key,
+                          const char* defaultValue) {
+  std::string fallback = defaultValue ? defaultValue : "";
+  if (!section || !key) return fallback;
+  std::string contents, value;
+  std::lock_guard<std::mutex> guard(IniLock());
+  if (const std::string* pending = IniStore::Get().PendingText(path))
+    return FindValue(*pending, section, key, &value) ? value : fallback;
+  if (ReadWholeFile(path, &contents) != FileRead::kRead) return fallback;
+  return FindValue(contents, section, key, &value) ? value : fallback;
+}
+
+int IniReadInt(const std::string& path, const char* section, const char* key, int defaultValue) {
+  std::string value = IniReadString(path, section, key, "");
+  if (value.empty()) return defaultValue;
+  size_t i = 0;
+  bool negative = false;
+  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
+  long long magnitude = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (value[i] - '0');
+    if (magnitude > static_cast<long long>(INT_MAX) + 1) magnitude = static_cast<long long>(INT_MAX) + 1;
+  }
+  long long result = negative ? -magnitude : magnitude;
+  if (result > INT_MAX) result = INT_MAX;
+  if (result < INT_MIN) result = INT_MIN;
+  return static_cast<int>(result);
+}
+
+bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value,
+                    int* errorNumber) {
+  int unused = 0;
+  int& error = errorNumber ? *errorNumber : unused;
+  if (!section || !key || !*key) {
+    error = EINVAL;
+    return false;
+  }
+  std::string text = value ? value : "";
+  IniStore& store = IniStore::Get();
+  std::lock_guard<std::mutex> guard(IniLock());
+  std::string contents;
+  if (const std::string* pending = store.PendingText(path)) {
+    contents = *pending;
+  } else if (ReadWholeFile(path, &contents, &error) == FileRead::kFailed) {
+    // Writing over a file that could not be read would lose every other key.
+    return false;
+  }
+  std::string out = WithKeySet(contents, section, key, text);
+  if (store.WriteBehind()) {
+    store.SetPendingText(path, std::move(out));
+    return true;
+  }
+  store.CountReplacement();
   FileReplacement replacement(path);
   if (replacement.Write(out.data(), out.size()) && replacement.Commit()) return true;
   error = replacement.ErrorNumber() ? replacement.ErrorNumber() : EIO;
@@ -218,6 +237,10 @@ bool IniWriteString(const std::string& path, const char* section, const char* ke
 }
 
 void SetIniFileReadCalls(const IniFileReadCalls* calls) { g_readCalls.store(calls); }
+
+void SetIniWriteBehind(bool on) { IniStore::Get().SetWriteBehind(on); }
+void FlushIniFiles() { IniStore::Get().FlushAll(); }
+uint64_t IniFileReplacementCount() { return IniStore::Get().ReplacementCount(); }
 
 }  // namespace platform
 
@@ -227,6 +250,12 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
   int none = 0;
   writeFailure_.compare_exchange_strong(none, error ? error : EIO);
   return false;
+}
+
+int IniFile::TakeWriteFailure() {
+  const int failed = writeFailure_.exchange(0);
+  const int failedOnDisk = platform::IniStore::Get().TakeFailure(path_);
+  return failed ? failed : failedOnDisk;
 }
 
 bool IniFile::WriteIniInt(const char* key, int value, const char* section) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -36,21 +42,23 @@ TEST_P(FileIoModes, RoundTripInOddPieces) {
   }
   EXPECT_EQ(testsupport::ReadFileBytes(path), bytes);
 
-  for (int readMode : {0, 1, 2, -1}) {
-    platform::FileReader reader(path, readMode, 8192, 4);
-    ASSERT_TRUE(reader.IsOpen());
-    EXPECT_EQ(reader.GetSize(), static_cast<int64_t>(bytes.size()));
-    std::string back;
-    char piece[1001];
-    while (int got = reader.Read(piece, sizeof piece)) back.append(piece, static_cast<size_t>(got));
-    EXPECT_EQ(back, bytes) << "read mode " << readMode;
-    ASSERT_TRUE(reader.SetPosition(70000));
-    ASSERT_EQ(reader.Read(piece, 10), 10);
-    EXPECT_EQ(std::string(piece, 10), bytes.substr(70000, 10));
-    ASSERT_TRUE(reader.SetPosition(static_cast<int64_t>(bytes.size()) + 5));
-    EXPECT_EQ(reader.Read(piece, 10), 0);
-    EXPECT_FALSE(reader.SetPosition(-1));
-  }
+  for (int readMode : {0, 1, 2, -1})
+    for (bool readAhead : {false, true}) {
+      SCOPED_TRACE(readAhead ? "with read-ahead" : "without read-ahead");
+      platform::FileReader reader(path, readMode, 8192, 4, readAhead);
+      ASSERT_TRUE(reader.IsOpen());
+      EXPECT_EQ(reader.GetSize(), static_cast<int64_t>(bytes.size()));
+      std::string back;
+      char piece[1001];
+      while (int got = reader.Read(piece, sizeof piece)) back.append(piece, static_cast<size_t>(got));
+      EXPECT_EQ(back, bytes) << "read mode " << readMode;
+      ASSERT_TRUE(reader.SetPosition(70000));
+      ASSERT_EQ(reader.Read(piece, 10), 10);
+      EXPECT_EQ(std::string(piece, 10), bytes.substr(70000, 10));
+      ASSERT_TRUE(reader.SetPosition(static_cast<int64_t>(bytes.size()) + 5));
+      EXPECT_EQ(reader.Read(piece, 10), 0);
+      EXPECT_FALSE(reader.SetPosition(-1));
+    }
 }
 
 // Piece sizes that cross buffer edges in every way: many tiny writes, pieces
@@ -111,6 +119,100 @@ TEST_P(FileIoModes, WriteErrorPartWayIsRecordedAndReportedByClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WriterModes, FileIoModes, ::testing::Values(0, 1, 2, 3));
+
+// Every read of the file, by which thread and where; the test waits for the
+// read-ahead's reads, so that what it checks does not depend on timing.
+struct ReadLog {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<std::thread::id, off_t>> reads;
+} g_readLog;
+
+ssize_t LoggedRead(int fd, void* buffer, size_t bytes, off_t offset) {
+  const ssize_t got = ::pread(fd, buffer, bytes, offset);
+  std::lock_guard<std::mutex> lock(g_readLog.mutex);
+  g_readLog.reads.emplace_back(std::this_thread::get_id(), offset);
+  g_readLog.changed.notify_all();
+  return got;
+}
+
+// Waits until another thread than this one has read at offset, since the
+// log held from entries on.
+void WaitForReadAhead(off_t offset, size_t from) {
+  std::unique_lock<std::mutex> lock(g_readLog.mutex);
+  const bool read = g_readLog.changed.wait_for(lock, std::chrono::seconds(20), [&] {
+    for (size_t i = from; i < g_readLog.reads.size(); ++i)
+      if (g_readLog.reads[i].first != std::this_thread::get_id() && g_readLog.reads[i].second == offset)
+        return true;
+    return false;
+  });
+  ASSERT_TRUE(read) << "no read ahead at " << offset;
+}
+
+int ReadsByThisThreadSince(size_t from) {
+  std::lock_guard<std::mutex> lock(g_readLog.mutex);
+  int count = 0;
+  for (size_t i = from; i < g_readLog.reads.size(); ++i)
+    count += g_readLog.reads[i].first == std::this_thread::get_id();
+  return count;
+}
+
+size_t ReadsSoFar() {
+  std::lock_guard<std::mutex> lock(g_readLog.mutex);
+  return g_readLog.reads.size();
+}
+
+// A deck playing on, forward and then in reverse, as its source reads:
+// after the first block of each direction (which the read-ahead may have
+// begun first) every read copies from memory.
+TEST(FileReader, ReadAheadServesSteadyReadsInEitherDirectionFromMemory) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("cache.bin");
+  constexpr int kBlock = 16384, kBlocks = 24, kChunk = 4096;
+  const std::string bytes = Pattern(kBlock * kBlocks - 1000);
+  ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
+  platform::SetFileReadCall(&LoggedRead);
+  for (int readMode : {1, 2}) {
+    SCOPED_TRACE("read mode " + std::to_string(readMode));
+    {
+      const size_t start = ReadsSoFar();
+      platform::FileReader reader(path, readMode, kBlock, 3, true);
+      std::string back;
+      char chunk[kChunk];
+      for (int64_t at = 0; at < static_cast<int64_t>(bytes.size()); at += kChunk) {
+        if (at > 0 && at % kBlock == 0) WaitForReadAhead(at, start);
+        const int got = reader.Read(chunk, kChunk);
+        ASSERT_GT(got, 0);
+        back.append(chunk, static_cast<size_t>(got));
+      }
+      EXPECT_EQ(back, bytes);
+      EXPECT_LE(ReadsByThisThreadSince(start), 1) << "forward";
+    }
+    {
+      const size_t start = ReadsSoFar();
+      platform::FileReader reader(path, readMode, kBlock, 3, true);
+      std::string back;
+      char chunk[kChunk];
+      int64_t at = static_cast<int64_t>(bytes.size());
+      bool first = true;
+      while (at > 0) {
+        const int length = static_cast<int>(std::min<int64_t>(kChunk, at));
+        const int64_t from = at - length;
+        // Entering a lower block: the read-ahead has it.
+        if (!first && from / kBlock != at / kBlock) WaitForReadAhead(from / kBlock * kBlock, start);
+        if (!first && at % kBlock == 0) WaitForReadAhead((at / kBlock - 1) * kBlock, start);
+        first = false;
+        ASSERT_TRUE(reader.SetPosition(from));
+        ASSERT_EQ(reader.Read(chunk, length), length);
+        back.insert(0, chunk, static_cast<size_t>(length));
+        at = from;
+      }
+      EXPECT_EQ(back, bytes);
+      EXPECT_LE(ReadsByThisThreadSince(start), 1) << "backward";
+    }
+  }
+  platform::SetFileReadCall(nullptr);
+}
 
 TEST(FileReader, RefusesMissingFilesFoldersAndFifosWithoutBlocking) {
   testsupport::TempDir dir;

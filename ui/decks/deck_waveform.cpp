@@ -5,8 +5,6 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/file_io.h"
-
 namespace ui {
 
 namespace {
@@ -77,8 +75,7 @@ int PeakBarHeight(int tallest, float value) {
   return static_cast<int>(product);
 }
 
-const engine::WaveformImage* DrawDeckWaveform(engine::Deck& deck, int width, int height,
-                                              std::vector<unsigned char>& scratch) {
+const engine::WaveformImage* DrawDeckWaveform(engine::Deck& deck, int width, int height) {
   if (!deck.loaded) return nullptr;
   engine::WaveformImage& image = deck.waveformBitmap;
   ResizeImage(image, width, height);
@@ -93,21 +90,22 @@ const engine::WaveformImage* DrawDeckWaveform(engine::Deck& deck, int width, int
     first = 0;
   }
 
+  // From the peaks in memory: the GlobalStateLock is held here, and a read
+  // of the disk could keep the deck worker waiting for seconds.
   int valueCount = 0;
-  if (deck.peaksReader && skip <= width) {
-    const int wanted = static_cast<int>(std::min<int64_t>(int64_t{kBytesPerPeakBlock} * width, INT_MAX / 2));
-    if (scratch.size() < static_cast<size_t>(wanted)) scratch.resize(static_cast<size_t>(wanted));
-    int got = 0;
-    if (wanted > 0 && deck.peaksReader->SetPosition(first * kBytesPerPeakBlock))
-      got = deck.peaksReader->Read(scratch.data(), wanted);
-    valueCount = std::max(got, 0) / kBytesPerPeakValue;
+  const unsigned char* values = deck.peaks.data();
+  const int64_t available = static_cast<int64_t>(deck.peaks.size()) - first * kBytesPerPeakBlock;
+  if (skip <= width && available > 0) {
+    values += first * kBytesPerPeakBlock;
+    const int64_t bytes = std::min(available, int64_t{kBytesPerPeakBlock} * width);
+    valueCount = static_cast<int>(bytes / kBytesPerPeakValue);
   }
 
   std::fill(image.pixels.begin(), image.pixels.end(), kWaveformBackground);
   const int half = height / 2;
   const int tallest = half - 1;
-  DrawChannel(image, scratch.data(), valueCount, 0, skip, 0, tallest);
-  DrawChannel(image, scratch.data(), valueCount, 1, skip, half + 2, tallest);
+  DrawChannel(image, values, valueCount, 0, skip, 0, tallest);
+  DrawChannel(image, values, valueCount, 1, skip, half + 2, tallest);
   return &image;
 }
 

@@ -3,7 +3,6 @@
 // the track's peaks file into the deck's own waveformBitmap. One column per
 // peak block; channel 1 in the upper half, channel 2 in the lower half.
 #include <cstdint>
-#include <vector>
 
 #include "engine/deck.h"
 
@@ -25,9 +24,8 @@ int64_t FirstPeakBlock(double position, int32_t peakBlocksPerSecond, int width);
 int PeakBarHeight(int tallest, float value);
 
 // Resizes the deck's waveformBitmap to width x height and draws it, or
-// returns null when the deck is not loaded. Reads at most 8 x width bytes
-// through the deck's peaks reader into scratch. GlobalStateLock held.
-const engine::WaveformImage* DrawDeckWaveform(engine::Deck& deck, int width, int height,
-                                              std::vector<unsigned char>& scratch);
+// returns null when the deck is not loaded. Uses at most 8 x width bytes of
+// the deck's peaks, from memory. GlobalStateLock held.
+const engine::WaveformImage* DrawDeckWaveform(engine::Deck& deck, int width, int height);
 
 }  // namespace ui

@@ -43,7 +43,7 @@ void DrawCornerMarks(ArgbBitmap& canvas) {
 
 }  // namespace
 
-void CopyDeckWaveformLocked(ArgbBitmap& canvas, const QWidget* window, std::vector<unsigned char>& scratch) {
+void CopyDeckWaveformLocked(ArgbBitmap& canvas, const QWidget* window) {
   const int w = canvas.width();
   const int h = canvas.height();
   // Held until the image is copied: the media loader or a key action may
@@ -52,18 +52,18 @@ void CopyDeckWaveformLocked(ArgbBitmap& canvas, const QWidget* window, std::vect
   const int deckIndex = DeckIndexOfWaveformWindow(window);
   engine::Deck* deck = deckIndex >= 0 ? engine::DeckAt(deckIndex) : nullptr;
   if (!deck) return;
-  const engine::WaveformImage* image = DrawDeckWaveform(*deck, window->width(), window->height(), scratch);
+  const engine::WaveformImage* image = DrawDeckWaveform(*deck, window->width(), window->height());
   // Both halves up to the play-head's mirror; an odd width's last column
   // keeps the background.
   if (image) CopyColumns(*image, canvas, 2 * (w / 2), h);
 }
 
-void ComposeWaveform(ArgbBitmap& canvas, const QWidget* window, std::vector<unsigned char>& scratch) {
+void ComposeWaveform(ArgbBitmap& canvas, const QWidget* window) {
   if (canvas.IsEmpty()) return;
   const int w = canvas.width();
   const int h = canvas.height();
   canvas.Fill(kWaveformBackground);
-  CopyDeckWaveformLocked(canvas, window, scratch);
+  CopyDeckWaveformLocked(canvas, window);
   canvas.Line(w / 2, 0, w / 2, h, kWaveformPlayHead);
   DrawCornerMarks(canvas);
 }
@@ -84,7 +84,7 @@ void WaveformView::resizeEvent(QResizeEvent* event) {
 
 void WaveformView::paintEvent(QPaintEvent*) {
   if (canvas_.width() != width() || canvas_.height() != height()) canvas_.Resize(width(), height());
-  ComposeWaveform(canvas_, this, scratch_);
+  ComposeWaveform(canvas_, this);
   if (canvas_.IsEmpty()) return;
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

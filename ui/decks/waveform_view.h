@@ -6,7 +6,6 @@
 // the screen in one piece.
 #include <QWidget>
 #include <cstdint>
-#include <vector>
 
 #include "ui/kit/argb_bitmap.h"
 
@@ -18,12 +17,12 @@ constexpr uint32_t kWaveformCornerMark = 0xFFD2D2D2u;
 
 // Composes the picture for the window onto canvas (already the window's
 // size): background, the deck's image while the GlobalStateLock is held,
-// play-head and corner marks. scratch is the read buffer it may grow.
-void ComposeWaveform(ArgbBitmap& canvas, const QWidget* window, std::vector<unsigned char>& scratch);
+// play-head and corner marks.
+void ComposeWaveform(ArgbBitmap& canvas, const QWidget* window);
 
 // The locked part of ComposeWaveform: enters the GlobalStateLock, finds the
 // window's deck, draws its image and copies it onto the canvas.
-void CopyDeckWaveformLocked(ArgbBitmap& canvas, const QWidget* window, std::vector<unsigned char>& scratch);
+void CopyDeckWaveformLocked(ArgbBitmap& canvas, const QWidget* window);
 
 class WaveformView : public QWidget {
  public:
@@ -37,7 +36,6 @@ class WaveformView : public QWidget {
 
  private:
   ArgbBitmap canvas_;
-  std::vector<unsigned char> scratch_;
 };
 
 }  // namespace ui

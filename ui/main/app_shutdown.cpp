@@ -126,6 +126,9 @@ void App::DestroyMainWindowNow() {
   // 8. The playlist panel (it saves its columns and rows), then the deck view.
   playlistPanel.reset();
   decksView.reset();
+  // Everything the shut-down wrote goes to disk in one replacement per file,
+  // and its failure can still be told.
+  platform::FlushIniFiles();
   if (settings) {
     if (const int error = settings->TakeWriteFailure())
       unsavedFiles.emplace_back(settings->path(), platform::ErrorText(error));

@@ -2,6 +2,7 @@
 #include "ui/main/engine_control.h"
 
 #include <mutex>
+#include <vector>
 
 #include "engine/audio_system.h"
 #include "engine/deck_actions.h"
@@ -129,10 +130,6 @@ void RunDeckOperation(KeyAction action, KeyPhase phase) {
       return engine::FaderSmallDeckB();
     case A::ResetFader:
       return engine::ResetFader();
-    case A::EjectDeckA:
-      return engine::EjectDeckA();
-    case A::EjectDeckB:
-      return engine::EjectDeckB();
     default:
       return;
   }
@@ -144,6 +141,26 @@ class MediaLoaderJob : public LoadJobStatus {
   bool IsPending() override { return engine::TheMediaLoader().IsPending(); }
   int Percent() override { return engine::TheMediaLoader().Percent(); }
   void Cancel() override { engine::TheMediaLoader().Cancel(); }
+};
+
+// The decks an eject replaced, destroyed when this goes: declared before the
+// GlobalStateLock's guard, so after the lock is released. The steps of the
+// fresh decks are read before the lock is taken, too: an eject reads and
+// closes no file with the lock held.
+class EjectedDecks {
+ public:
+  EjectedDecks() = default;
+  EjectedDecks(const EjectedDecks&) = delete;
+  EjectedDecks& operator=(const EjectedDecks&) = delete;
+  ~EjectedDecks() {
+    for (engine::Deck* deck : decks_) engine::DestroyDeck(deck);
+  }
+  void Add(engine::Deck* deck) {
+    if (deck) decks_.push_back(deck);
+  }
+
+ private:
+  std::vector<engine::Deck*> decks_;
 };
 
 class ProgramEngine : public EngineControl {
@@ -162,12 +179,14 @@ class ProgramEngine : public EngineControl {
   std::optional<std::string> TakeStoppedOutput() override { return engine::TakeStoppedOutput(); }
 
   void StopAndEjectPlayingDecks() override {
+    const engine::DeckSteps steps = engine::ReadDeckSteps();
+    EjectedDecks ejected;
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     for (int deck : {engine::kDeckA, engine::kDeckB}) {
       engine::Deck* current = engine::DeckAt(deck);
       if (!current || !current->playing) continue;
       engine::StopDeck(deck);
-      engine::EjectDeck(deck);
+      ejected.Add(engine::EjectDeckForLaterDestruction(deck, steps));
     }
   }
 
@@ -198,22 +217,35 @@ class ProgramEngine : public EngineControl {
   }
 
   void EjectBothDecks() override {
+    const engine::DeckSteps steps = engine::ReadDeckSteps();
+    EjectedDecks ejected;
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     if (!engine::ThePlayer()) return;
-    engine::EjectDeckA();
-    engine::EjectDeckB();
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckA, steps));
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckB, steps));
   }
 
   void StopAndEjectBothDecks() override {
+    const engine::DeckSteps steps = engine::ReadDeckSteps();
+    EjectedDecks ejected;
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     if (!engine::ThePlayer()) return;
     engine::StopDeckA();
     engine::StopDeckB();
-    engine::EjectDeckA();
-    engine::EjectDeckB();
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckA, steps));
+    ejected.Add(engine::EjectDeckForLaterDestruction(engine::kDeckB, steps));
   }
 
   void RunDeckAction(KeyAction action, KeyPhase phase) override {
+    if (action == KeyAction::EjectDeckA || action == KeyAction::EjectDeckB) {
+      if (phase != KeyPhase::Press) return;
+      const engine::DeckSteps steps = engine::ReadDeckSteps();
+      EjectedDecks ejected;
+      std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+      ejected.Add(engine::EjectDeckForLaterDestruction(
+          action == KeyAction::EjectDeckA ? engine::kDeckA : engine::kDeckB, steps));
+      return;
+    }
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     RunDeckOperation(action, phase);
   }

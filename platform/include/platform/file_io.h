@@ -2,15 +2,19 @@
 // File reader and writer with the program's disk modes. Unbuffered modes use
 // O_DIRECT with aligned buffers where the file system allows it and fall back
 // to ordinary buffered I/O where it refuses; alignment never makes an
-// operation fail. The asynchronous reader modes read synchronously (the page
-// cache does the read-ahead); the asynchronous writer modes hand full buffers
-// to a thread of their own so that the caller does not wait for the disk.
+// operation fail. The asynchronous reader modes read ahead on a thread of
+// their own where the reader asks for it (below); the asynchronous writer
+// modes hand full buffers to a thread of their own so that the caller does
+// not wait for the disk.
 // Buffer sizes and counts are clamped to sane ranges. Not thread-safe: one
 // object is used by one thread at a time.
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,12 +22,25 @@
 
 namespace platform {
 
+// The positioned read the readers make, so that tests can make a file slow
+// or failing. Null restores the system's pread. Reports failures through
+// errno, as pread does. Any thread.
+using FileReadCall = ssize_t (*)(int fd, void* buffer, size_t bytes, off_t offset);
+void SetFileReadCall(FileReadCall call);
+
+class ReadAhead;
+
 // Reader modes, as stored in "read_mode": 1 asynchronous unbuffered,
 // 2 asynchronous buffered, -1 synchronous unbuffered, 0 plain synchronous.
-// Any other value reads buffered.
+// Any other value reads buffered. With readAhead in an asynchronous mode, a
+// thread of the reader's own keeps bufferCount blocks of bufferBytes ahead
+// of the reads in memory, in the direction they go, so that reading on
+// through the file, forward or backward, copies from memory; a jump waits
+// for its first block. Without it, the page cache does the read-ahead.
 class FileReader {
  public:
-  FileReader(const std::string& path, int mode = 0, int bufferBytes = 65536, int bufferCount = 1);
+  FileReader(const std::string& path, int mode = 0, int bufferBytes = 65536, int bufferCount = 1,
+             bool readAhead = false);
   ~FileReader();
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
@@ -41,6 +58,7 @@ class FileReader {
  private:
   bool FillBlock(int64_t blockStart);
   bool ReopenBuffered();
+  void FollowReads(int length);
 
   int fd_ = -1;
   bool direct_ = false;
@@ -50,6 +68,9 @@ class FileReader {
   int blockCapacity_ = 0;
   int64_t blockStart_ = -1;
   int blockLength_ = 0;
+  std::shared_ptr<ReadAhead> readAhead_;
+  int64_t lastReadStart_ = 0;
+  bool readsBackward_ = false;
 };
 
 // Writer modes, as stored in "write_mode": 0 synchronous, 1 asynchronous

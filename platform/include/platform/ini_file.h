@@ -2,17 +2,24 @@
 // Settings files in the private-profile format: "[section]" lines and
 // "key=value" lines. Sections and keys match without regard to ASCII case,
 // values are trimmed of surrounding blanks, a missing file or key gives the
-// default. Every read parses the file again (nothing is cached, so a value
-// written by one part of the program is seen at the next read everywhere).
-// One process-wide lock covers every read and write, and every write replaces
-// the file atomically (temporary file in the same folder, flush, rename), so
-// a reader never sees half a file and a crash never loses the settings. A
-// file that exists but cannot be opened or read to its end reads as missing
-// (every key its default) and is never written over.
+// default. Every read parses the text again, so a value written by one part
+// of the program is seen at the next read everywhere. One process-wide lock
+// covers every read and write, and every replacement of a file is atomic
+// (temporary file in the same folder, sync, rename), so a reader never sees
+// half a file and a crash never leaves a torn one. A file that exists but
+// cannot be opened or read to its end reads as missing (every key its
+// default) and is never written over.
+//
+// With write-behind on (the program's own settings), a write edits the text
+// in memory and a thread of the settings' own replaces the file about 200 ms
+// later, so a burst of writes becomes one replacement and no writer waits
+// for the disk's syncs; reads see the pending text. Off (the default), each
+// write replaces the file before it returns.
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -41,6 +48,16 @@ struct IniFileReadCalls {
 };
 void SetIniFileReadCalls(const IniFileReadCalls* calls);
 
+// On: writes are gathered and replaced by a thread of their own. Off: every
+// pending text is replaced first (waiting for the disk), then writes replace
+// the file at once again. Call off before the process ends.
+void SetIniWriteBehind(bool on);
+// Replaces every pending text now and waits until the files hold it: once at
+// quit. A failure is told by TakeWriteFailure of an IniFile on that path.
+void FlushIniFiles();
+// The replacements of settings files this process has made.
+uint64_t IniFileReplacementCount();
+
 }  // namespace platform
 
 // The settings object: one for bransomelle.ini, made by main(); the output
@@ -61,8 +78,9 @@ class IniFile {
   // Formats value as "%d" and writes it as the key's text.
   bool WriteIniInt(const char* key, int value, const char* section);
   // The errno of the first write through this object that failed since the
-  // last call, 0 when none did; forgets it. Any thread.
-  int TakeWriteFailure() { return writeFailure_.exchange(0); }
+  // last call, 0 when none did, or else of a gathered replacement of this
+  // path that failed; forgets it. Any thread.
+  int TakeWriteFailure();
 
   // "audio_system_name" of "preferences", default "WaveOut", at most 2047
   // characters. The text lives in this object's scratch buffer until the next

@@ -31,7 +31,7 @@ class DeckWaveformTest : public ::testing::Test {
   }
   const engine::WaveformImage& Draw(double position, int width, int height = 100) {
     MakeDeckShowPeaks(deck_, path_, position);
-    const engine::WaveformImage* image = ui::DrawDeckWaveform(deck_, width, height, scratch_);
+    const engine::WaveformImage* image = ui::DrawDeckWaveform(deck_, width, height);
     EXPECT_EQ(image, &deck_.waveformBitmap);
     return deck_.waveformBitmap;
   }
@@ -39,7 +39,6 @@ class DeckWaveformTest : public ::testing::Test {
   testsupport::TempDir folder_;
   std::string path_;
   engine::Deck deck_;
-  std::vector<unsigned char> scratch_;
 };
 
 TEST_F(DeckWaveformTest, AtTheStartTheTrackBeginsUnderThePlayHead) {
@@ -145,10 +144,10 @@ TEST_F(DeckWaveformTest, PositionsOutOfRangeDrawNothingOrTheStart) {
 
 TEST_F(DeckWaveformTest, NothingForADeckNotLoadedOnlyBackgroundForAnUnreadableFile) {
   engine::Deck fresh;
-  EXPECT_EQ(ui::DrawDeckWaveform(fresh, 400, 100, scratch_), nullptr);
+  EXPECT_EQ(ui::DrawDeckWaveform(fresh, 400, 100), nullptr);
 
   MakeDeckShowPeaks(deck_, folder_.File("missing.pk"), 1.0);
-  const engine::WaveformImage* image = ui::DrawDeckWaveform(deck_, 400, 100, scratch_);
+  const engine::WaveformImage* image = ui::DrawDeckWaveform(deck_, 400, 100);
   ASSERT_NE(image, nullptr);
   for (int x = 0; x < 400; x += 13) ExpectColumnEmpty(*image, x);
 

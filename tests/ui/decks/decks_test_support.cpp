@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/global_state_lock.h"
+#include "engine/peaks_file.h"
 #include "engine/player.h"
 #include "platform/file_io.h"
 #include "ui/decks/deck_waveform.h"
@@ -77,8 +78,9 @@ std::vector<PeakBlock> NumberedBlocks(int count) {
 }
 
 void MakeDeckShowPeaks(engine::Deck& deck, const std::string& path, double position) {
-  // Opened as the deck's track loading opens it.
-  deck.peaksReader = std::make_unique<platform::FileReader>(path, 1, 8192, 4);
+  // Read as the deck's track loading reads it; a file that does not open
+  // leaves no peaks.
+  engine::ReadPeaksFile(path, &deck.peaks);
   deck.peakBlocksPerSecond = 400;
   deck.loaded = true;
   deck.position.store(position);

@@ -6,11 +6,15 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "decks_test_support.h"
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
+#include "platform/file_io.h"
 #include "ui/decks/deck_panel.h"
 #include "ui/decks/deck_waveform.h"
 #include "ui/decks/decks_view.h"
@@ -119,6 +123,46 @@ TEST_F(WaveformViewTest, OddWidthLeavesTheLastColumnEmpty) {
   EXPECT_NE(BarRows(deck.waveformBitmap, 400, 0, 49), std::make_pair(-1, -1));
   EXPECT_EQ(BarRows(shown, 400, 11, 88), std::make_pair(-1, -1));
   EXPECT_NE(BarRows(shown, 399, 11, 49), std::make_pair(-1, -1));
+}
+
+// A disk that takes its time: each read waits 300 ms, and meanwhile another
+// thread tries to take the GlobalStateLock, as the deck worker would.
+std::atomic<int> g_slowReads{0};
+std::atomic<int> g_readsThatHeldTheLock{0};
+
+bool AnotherThreadTakesTheLockWithin(std::chrono::milliseconds limit) {
+  bool taken = false;
+  std::thread other([&] {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!taken && std::chrono::steady_clock::now() < deadline) {
+      if (engine::GlobalStateLock().try_lock()) {
+        engine::GlobalStateLock().unlock();
+        taken = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  });
+  other.join();
+  return taken;
+}
+
+ssize_t SlowRead(int fd, void* buffer, size_t bytes, off_t offset) {
+  g_slowReads++;
+  if (!AnotherThreadTakesTheLockWithin(std::chrono::milliseconds(300))) g_readsThatHeldTheLock++;
+  return ::pread(fd, buffer, bytes, offset);
+}
+
+TEST_F(WaveformViewTest, APaintOnASlowDiskLeavesTheLockFree) {
+  LoadDeckA(0.0);
+  platform::SetFileReadCall(&SlowRead);
+  g_slowReads = 0;
+  g_readsThatHeldTheLock = 0;
+  const ui::ArgbBitmap shown = Grab(WaveformA());
+  platform::SetFileReadCall(nullptr);
+  EXPECT_EQ(g_readsThatHeldTheLock.load(), 0) << "of " << g_slowReads.load() << " slow reads";
+  // The picture is still the track's.
+  EXPECT_EQ(BarRows(shown, 167, 50, 88), std::make_pair(73, 80));
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // Keys reaching the decks of the real engine. No plug-in is loaded, so the
 // audio system finds no output and the decks hold no track; the actions that
 // need none still show the whole road from a key event to a deck.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "application_quit.h"
 #include "engine/deck_actions.h"
@@ -15,9 +21,11 @@
 #include "engine/prepare/media_loader.h"
 #include "platform/ini_file.h"
 #include "pluginhost/program_state.h"
+#include "tests/support/fake_pcm_source.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/app.h"
 #include "ui/main/app_record.h"
+#include "ui/main/engine_control.h"
 #include "ui/main/load_window.h"
 #include "ui/main/main_window.h"
 
@@ -57,6 +65,75 @@ class EngineKeysTest : public ::testing::Test {
   App* app_ = nullptr;
   quint64 timestamp_ = 5000;
 };
+
+// A settings read while the GlobalStateLock is held would keep the deck
+// worker waiting on a busy disk: each open of the settings file checks that
+// another thread can take the lock meanwhile.
+bool AnotherThreadTakesTheLock() {
+  bool taken = false;
+  std::thread other([&] {
+    for (int attempt = 0; attempt < 40 && !taken; ++attempt) {
+      if (engine::GlobalStateLock().try_lock()) {
+        engine::GlobalStateLock().unlock();
+        taken = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  });
+  other.join();
+  return taken;
+}
+
+std::atomic<int> g_opensUnderTheLock{0};
+std::atomic<int> g_destroyedUnderTheLock{0};
+
+int OpenCheckingTheLock(const char* path, int flags) {
+  if (!AnotherThreadTakesTheLock()) g_opensUnderTheLock++;
+  return ::open(path, flags);
+}
+
+// A deck's source, whose destruction closes the track's files.
+class SourceCheckingTheLock : public testsupport::FakePcmSource {
+ public:
+  SourceCheckingTheLock() : FakePcmSource(std::vector<double>(64, 0.0), 48000.0) {}
+  ~SourceCheckingTheLock() override {
+    if (!AnotherThreadTakesTheLock()) g_destroyedUnderTheLock++;
+  }
+};
+
+void GiveDeckASource(int deckIndex) {
+  std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+  engine::DeckAt(deckIndex)->source = std::make_unique<SourceCheckingTheLock>();
+}
+
+// A settings read or a file closed while the GlobalStateLock is held would
+// keep the deck worker waiting on a busy disk: each open of the settings
+// file, and the ejected decks' sources as they go, check that another thread
+// can take the lock meanwhile.
+TEST_F(EngineKeysTest, EjectsTouchNoFileWithTheLockHeld) {
+  ASSERT_TRUE(settings_->WriteIniInt("seek_step", 250, "preferences"));
+  static const platform::IniFileReadCalls checking = {
+      &OpenCheckingTheLock, [](int fd, void* buffer, size_t bytes) { return ::read(fd, buffer, bytes); }};
+  g_opensUnderTheLock = 0;
+  g_destroyedUnderTheLock = 0;
+  platform::SetIniFileReadCalls(&checking);
+  GiveDeckASource(engine::kDeckA);
+  app_->engine->RunDeckAction(ui::KeyAction::EjectDeckA, ui::KeyPhase::Press);
+  const double afterKey = DeckA()->seekStep;
+  GiveDeckASource(engine::kDeckA);
+  GiveDeckASource(engine::kDeckB);
+  app_->engine->EjectBothDecks();
+  GiveDeckASource(engine::kDeckB);
+  app_->engine->StopAndEjectBothDecks();
+  const double afterBoth = DeckB()->seekStep;
+  platform::SetIniFileReadCalls(nullptr);
+  EXPECT_EQ(g_opensUnderTheLock.load(), 0);
+  EXPECT_EQ(g_destroyedUnderTheLock.load(), 0);
+  // The fresh decks still take the steps of the settings.
+  EXPECT_DOUBLE_EQ(afterKey, 0.25);
+  EXPECT_DOUBLE_EQ(afterBoth, 0.25);
+}
 
 TEST_F(EngineKeysTest, WithoutAnOutputThePreferencesAreAskedFor) {
   EXPECT_NE(engine::ThePlayer(), nullptr);
