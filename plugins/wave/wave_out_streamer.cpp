@@ -7,6 +7,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/connection_watch.h"
 #include "platform/thread_priority.h"
 #include "wave/alsa_host_api.h"
 #include "wave/portaudio_access.h"
@@ -27,10 +28,6 @@ PaSampleFormat SampleFormatFor(int bits) {
   }
 }
 
-// A device that has taken no period for this long has stopped: behind ALSA's
-// jack plugin the periods simply stop coming once the JACK server is gone,
-// while the library still calls the stream active.
-constexpr auto kStalledOutputLimit = std::chrono::milliseconds(1000);
 // How long Stop waits for a period to show the device still plays.
 constexpr auto kPeriodWaitLimit = std::chrono::milliseconds(250);
 constexpr auto kPeriodWaitStep = std::chrono::milliseconds(2);
@@ -83,12 +80,28 @@ bool WaveOutStreamer::OpenStream() {
   if (!PrepareRenderBuffers(render_)) return FailOpen(paInsufficientMemory);
 
   PaStream* stream = nullptr;
-  const int result = OpenAtFallbackLatencies(*device, [&](double latency) {
+  const auto openAt = [&](double latency) {
     output.suggestedLatency = latency;
     return Pa_OpenStream(&stream, nullptr, &output, static_cast<double>(stored.sampleRate),
                          paFramesPerBufferUnspecified, paDitherOff, WaveOutStreamCallback, &render_);
-  });
+  };
+  // A sound server's plug-in connects to its server as the device opens:
+  // that is how a server's device is told from the machine's own, and later
+  // whether the server is still there.
+  const std::vector<platform::ConnectedSocket> socketsBefore = platform::ConnectedSockets();
+  int result = OpenAtFallbackLatencies(*device, OutputDeviceKind::kDevice, openAt);
   if (result != paNoError) return FailOpen(result);
+  serverSockets_ = platform::SocketsOpenedSince(socketsBefore, platform::ConnectedSockets());
+  if (!serverSockets_.empty() && output.suggestedLatency < device->defaultHighOutputLatency) {
+    Pa_CloseStream(stream);
+    stream = nullptr;
+    result = OpenAtFallbackLatencies(*device, OutputDeviceKind::kSoundServer, openAt);
+    if (result != paNoError) {
+      serverSockets_.clear();
+      return FailOpen(result);
+    }
+    serverSockets_ = platform::SocketsOpenedSince(socketsBefore, platform::ConnectedSockets());
+  }
   stream_ = stream;
   const PaStreamInfo* info = Pa_GetStreamInfo(stream);
   outputLatencySeconds_ = info ? info->outputLatency : 0.0;
@@ -116,6 +129,7 @@ void WaveOutStreamer::Close() {
   }
   stream_ = nullptr;
   holdsLibrary_ = false;
+  serverSockets_.clear();
   // A closed stream calls nobody any more.
   running_ = false;
   render_.renderCallback.store(nullptr, std::memory_order_release);
@@ -134,8 +148,8 @@ int WaveOutStreamer::Start(RenderCallback callback) {
   if (lastError_ == paNoError) {
     render_.renderCallback.store(callback, std::memory_order_release);
     running_ = true;
-    periodsSeen_ = render_.periodsRequested.load(std::memory_order_relaxed);
-    lastProgress_ = std::chrono::steady_clock::now();
+    stallWatch_.Start(render_.periodsRequested.load(std::memory_order_relaxed),
+                      std::chrono::steady_clock::now(), outputLatencySeconds_);
     RaiseAudioThread(periodsBefore);
   }
   return lastError_;
@@ -181,14 +195,11 @@ bool WaveOutStreamer::IsRunning() {
 }
 
 bool WaveOutStreamer::HasStalled() {
-  const uint64_t periods = render_.periodsRequested.load(std::memory_order_relaxed);
-  const auto now = std::chrono::steady_clock::now();
-  if (periods != periodsSeen_) {
-    periodsSeen_ = periods;
-    lastProgress_ = now;
-    return false;
-  }
-  return now - lastProgress_ > AtLeast(kStalledOutputLimit, 4 * outputLatencySeconds_);
+  ServerLink link = ServerLink::kNone;
+  if (!serverSockets_.empty())
+    link = platform::AnyConnectionLost(serverSockets_) ? ServerLink::kLost : ServerLink::kConnected;
+  return stallWatch_.HasStopped(render_.periodsRequested.load(std::memory_order_relaxed), link,
+                                std::chrono::steady_clock::now());
 }
 
 bool WaveOutStreamer::PeriodArrivesWithin(std::chrono::steady_clock::duration limit) {
@@ -215,6 +226,7 @@ int WaveOutStreamer::AbandonStream() {
   CloseAbortedStreamInBackground(stream_, holdsLibrary_);
   stream_ = nullptr;
   holdsLibrary_ = false;
+  serverSockets_.clear();
   render_.renderCallback.store(nullptr, std::memory_order_release);
   running_ = false;
   return error;

@@ -14,7 +14,7 @@ struct OpenCase {
   int expectedResult;
 };
 
-TEST(OpenAtFallbackLatencies, TriesLowThenHighThenNoLatency) {
+TEST(OpenAtFallbackLatencies, TriesLowThenHighThenNoLatencyOnADevice) {
   PaDeviceInfo device = {};
   device.defaultLowOutputLatency = 0.008;
   device.defaultHighOutputLatency = 0.032;
@@ -26,7 +26,27 @@ TEST(OpenAtFallbackLatencies, TriesLowThenHighThenNoLatency) {
   };
   for (const OpenCase& c : cases) {
     std::vector<double> tries;
-    const int result = OpenAtFallbackLatencies(device, [&](double latency) {
+    const int result = OpenAtFallbackLatencies(device, OutputDeviceKind::kDevice, [&](double latency) {
+      tries.push_back(latency);
+      return static_cast<int>(tries.size()) <= c.attemptsRefused ? paUnanticipatedHostError : paNoError;
+    });
+    EXPECT_EQ(tries, c.expectedTries) << c.name;
+    EXPECT_EQ(result, c.expectedResult) << c.name;
+  }
+}
+
+TEST(OpenAtFallbackLatencies, TriesHighThenLowThenNoLatencyOnASoundServer) {
+  PaDeviceInfo device = {};
+  device.defaultLowOutputLatency = 0.008;
+  device.defaultHighOutputLatency = 0.032;
+  const OpenCase cases[] = {
+      {"opens at once", 0, {0.032}, paNoError},
+      {"refuses the high latency", 1, {0.032, 0.008}, paNoError},
+      {"refuses everything", 3, {0.032, 0.008, 0.0}, paUnanticipatedHostError},
+  };
+  for (const OpenCase& c : cases) {
+    std::vector<double> tries;
+    const int result = OpenAtFallbackLatencies(device, OutputDeviceKind::kSoundServer, [&](double latency) {
       tries.push_back(latency);
       return static_cast<int>(tries.size()) <= c.attemptsRefused ? paUnanticipatedHostError : paNoError;
     });
