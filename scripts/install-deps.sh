@@ -17,7 +17,24 @@ PACKAGES=(
   xvfb xdotool x11-xserver-utils x11-utils openbox
   ffmpeg
   locales
+  pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus
 )
+
+# PipeWire's ALSA plug-in cannot be installed beside the pulseaudio package;
+# the tests that play through it load it from a folder of its own.
+PIPEWIRE_ALSA_DIR=/usr/local/lib/bransomelle-tests/pipewire-alsa
+unpack_pipewire_alsa() {
+  [ -e "$PIPEWIRE_ALSA_DIR/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pipewire.so" ] && return 0
+  local version deb_dir
+  version=$(dpkg-query -W -f='${Version}' pipewire 2>/dev/null) || return 0
+  deb_dir=$(mktemp -d)
+  chmod 777 "$deb_dir"  # apt fetches as its own user
+  if (cd "$deb_dir" && $SUDO apt-get download -qq "pipewire-alsa=$version"); then
+    $SUDO mkdir -p "$PIPEWIRE_ALSA_DIR"
+    $SUDO dpkg -x "$deb_dir"/pipewire-alsa_*.deb "$PIPEWIRE_ALSA_DIR"
+  fi
+  rm -rf "$deb_dir"
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,15 +43,18 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
 if [ ${#missing[@]} -eq 0 ]; then
+  unpack_pipewire_alsa
   exit 0
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 # jackd2 asks about real-time priority at install time; answer once, non-interactively.
 echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+unpack_pipewire_alsa
