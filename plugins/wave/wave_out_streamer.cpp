@@ -164,8 +164,11 @@ void WaveOutStreamer::RaiseAudioThread(uint64_t periodsBefore) {
     if (std::chrono::steady_clock::now() >= deadline) return;
     std::this_thread::sleep_for(kPeriodWaitStep);
   }
-  platform::RequestRealTimeScheduling(render_.audioThread.load(std::memory_order_relaxed),
-                                      kStreamCallbackRealTimePriority);
+  const pthread_t audioThread = render_.audioThread.load(std::memory_order_relaxed);
+  platform::RequestRealTimeScheduling(audioThread, kStreamCallbackRealTimePriority);
+  // The library's thread otherwise bears the program's name, like the UI
+  // thread, in ps and in the cost benchmark.
+  platform::NameThread(audioThread, "audio output");
 }
 
 void WaveOutStreamer::Stop() {
