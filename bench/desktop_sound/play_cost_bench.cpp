@@ -17,9 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +26,7 @@
 #include "support/desktop_sound_server/desktop_sound_server.h"
 #include "support/desktop_sound_server/sound_recording.h"
 #include "support/media_fixtures.h"
+#include "support/process_cpu.h"
 #include "support/program_run/program_run.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
@@ -41,59 +39,13 @@ using namespace testsupport;
 
 constexpr auto kSettle = 3s;
 
-// Processor ticks (user and system) of each thread, by thread id, with names.
-struct ThreadTimes {
-  std::map<pid_t, std::pair<std::string, long long>> ticks;
-};
-
-ThreadTimes TimesOf(pid_t pid) {
-  ThreadTimes times;
-  std::error_code error;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    const std::string stat = ReadFileBytes(task.path().string() + "/stat");
-    const size_t open = stat.find('(');
-    const size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::atoll(field.c_str());
-      if (i == 15) stime = std::atoll(field.c_str());
-    }
-    times.ticks[std::stoi(task.path().filename().string())] = {stat.substr(open + 1, close - open - 1),
-                                                               utime + stime};
-  }
-  return times;
+ProcessCpu Measure(pid_t pid, double seconds) {
+  return MeasureProcessCpu(pid, std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
 }
 
-struct Cost {
-  double total = 0.0;                      // % of one core
-  std::map<std::string, double> byThread;  // % of one core, by thread name
-};
-
-Cost Measure(pid_t pid, double seconds) {
-  const ThreadTimes before = TimesOf(pid);
-  const Clock::time_point start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  const ThreadTimes after = TimesOf(pid);
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  Cost cost;
-  for (const auto& [tid, named] : after.ticks) {
-    const auto old = before.ticks.find(tid);
-    const long long used = named.second - (old == before.ticks.end() ? 0 : old->second.second);
-    const double share = 100.0 * used / tick / wall;
-    cost.total += share;
-    cost.byThread[named.first] += share;
-  }
-  return cost;
-}
-
-void Print(const char* who, const Cost& cost) {
+void Print(const char* who, const ProcessCpu& cost) {
   std::printf("  %-12s %5.1f%% of a core:", who, cost.total);
-  for (const auto& [name, share] : cost.byThread)
+  for (const auto& [name, share] : cost.byName)
     if (share >= 0.05) std::printf(" %s %.1f%%", name.c_str(), share);
   std::printf("\n");
 }
@@ -152,7 +104,13 @@ bool OneRun(SoundServerKind kind, double seconds, int busy) {
   for (const std::string& entry : server.ClientEnvironment()) request.env.push_back(entry);
   Child player = Spawn(std::move(request));
   std::this_thread::sleep_for(kSettle);
-  Print("mpv", Measure(player.pid(), seconds));
+  {
+    BusyLoops loops(busy);
+    server.StartRecording();
+    Print("mpv", Measure(player.pid(), seconds));
+    const ToneFaults faults = FindToneFaults(server.StopRecording(), 2, 48000, 440.0, 10.0);
+    std::printf("  heard: %s\n", Describe(faults).c_str());
+  }
   player.Kill();
   return true;
 }

@@ -17,6 +17,7 @@
 
 #include "sound_server_run.h"
 #include "support/desktop_sound_server/sound_recording.h"
+#include "support/process_cpu.h"
 
 namespace {
 
@@ -77,16 +78,20 @@ struct DesktopRun {
     return run.PressUntilEnded(x.display(), "ctrl+q");
   }
   // The preferences' stop and start of the audio system, then deck A loaded
-  // and played again (the stop ejected both decks).
-  bool RestartedThroughPreferencesIsHeard() {
-    if (!PressInMainWindow(x.display(), "ctrl+p")) return false;
+  // and played again (the stop ejected both decks): "" once it is heard,
+  // else the step that failed.
+  std::string RestartThroughPreferences() {
+    if (!PressInMainWindow(x.display(), "ctrl+p")) return "no main window for the preferences key";
     if (const auto question = WaitForWindow(x.display(), "^Preferences$", 2s))
       PressIn(x.display(), *question, "y");
     const auto preferences = WaitForWindow(x.display(), "^Bransomelle preferences$");
-    if (!preferences || !PressIn(x.display(), *preferences, "Escape")) return false;
-    return Within(10s, [&] { return !WaitForWindow(x.display(), "^Bransomelle preferences$", 0s); }) &&
-           testsupport::LoadUntilInDecks(x, run, "shift+Left", 1) && PressInMainWindow(x.display(), "d") &&
-           Heard();
+    if (!preferences || !PressIn(x.display(), *preferences, "Escape")) return "the preferences did not open";
+    if (!Within(10s, [&] { return !WaitForWindow(x.display(), "^Bransomelle preferences$", 0s); }))
+      return "the preferences did not close";
+    if (!testsupport::LoadUntilInDecks(x, run, "shift+Left", 1)) return "deck A did not load";
+    if (!PressInMainWindow(x.display(), "d")) return "the play key was not pressed";
+    if (!Heard()) return "not heard: " + Looked();
+    return "";
   }
   // How many lines the program wrote to stderr from the byte offset on, and
   // how often the most repeated of them stands there.
@@ -164,17 +169,24 @@ TEST_P(DesktopSoundServerTest, AServerThatDiesIsToldAndComesBackInOneCycle) {
   ASSERT_TRUE(s.PlayDeckA()) << s.run.Stderr();
   ASSERT_TRUE(s.Heard()) << s.Looked();
   const size_t stderrBefore = s.run.Stderr().size();
+  const auto killedAt = std::chrono::steady_clock::now();
   s.server.Kill(SIGKILL);
   const auto box = WaitForWindow(s.x.display(), "^Bransomelle error$", 10s);
   ASSERT_TRUE(box) << "no message box after the server died\n" << s.run.Stderr();
+  // For the record (XML output): how long the box took, polls included.
+  RecordProperty("box_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - killedAt)
+                                                      .count()));
   PressIn(s.x.display(), *box, "Return");
-  std::this_thread::sleep_for(2s);
+  // Nothing is left spinning on the lost server.
+  const testsupport::ProcessCpu cpu = testsupport::MeasureProcessCpu(s.run.pid(), 2000ms);
+  EXPECT_LT(cpu.busiestThread, 50.0) << cpu.busiestName;
   const auto [lines, mostRepeated] = s.LinesAndMostRepeatedSince(stderrBefore);
   EXPECT_LT(lines, 100u) << s.run.Stderr().substr(stderrBefore);
   EXPECT_LT(mostRepeated, 10u) << s.run.Stderr().substr(stderrBefore);
 
   ASSERT_EQ(s.server.Start(), "");
-  EXPECT_TRUE(s.RestartedThroughPreferencesIsHeard()) << s.run.Stderr();
+  EXPECT_EQ(s.RestartThroughPreferences(), "");
   EXPECT_FALSE(s.BoxShown()) << s.run.Stderr();
   EXPECT_EQ(s.Quit(), 0) << s.run.Stderr();
 }
