@@ -88,7 +88,14 @@ bool OneRun(SoundServerKind kind, double seconds, int busy) {
     Print("bransomelle", Measure(run.pid(), seconds));
     const ToneFaults faults = FindToneFaults(server.StopRecording(), 2, 48000, 440.0, 10.0);
     const bool box = WaitForWindow(x.display(), "^Bransomelle error$", 0s).has_value();
-    std::printf("  heard: %s%s\n", Describe(faults).c_str(), box ? "; MESSAGE BOX UP" : "");
+    // ALSA says so on stderr each time the device ran dry and was restarted.
+    const std::string errors = run.Stderr();
+    int underruns = 0;
+    for (size_t at = errors.find("underrun occurred"); at != std::string::npos;
+         at = errors.find("underrun occurred", at + 1))
+      ++underruns;
+    std::printf("  heard: %s; %d device underruns%s\n", Describe(faults).c_str(), underruns,
+                box ? "; MESSAGE BOX UP" : "");
   }
   run.PressUntilEnded(x.display(), "ctrl+q");
 

@@ -20,9 +20,12 @@ bool IsConnectedLocalStreamSocket(int descriptor, ino_t* inode) {
   if (::getsockopt(descriptor, SOL_SOCKET, SO_DOMAIN, &value, &size) != 0 || value != AF_UNIX) return false;
   size = sizeof value;
   if (::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &value, &size) != 0 || value != SOCK_STREAM) return false;
+  // A connection to a server has the server's address at its other end; a
+  // connection this process accepted has a nameless client there.
   sockaddr_storage peer;
   socklen_t peerSize = sizeof peer;
   if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) return false;
+  if (peerSize <= sizeof(sa_family_t)) return false;
   *inode = status.st_ino;
   return true;
 }

@@ -1,89 +1,101 @@
-// A connection whose other end pauses is still there; one whose other end
-// closed, or that its holder closed, is lost.
+// A connection whose server pauses is still there; one whose server closed
+// its end, or that its holder closed, is lost.
 #include "platform/connection_watch.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "support/temp_dir.h"
 
 namespace {
 
-struct Pair {
-  Pair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); }
-  ~Pair() {
-    for (int end : ends)
+// A listening socket of the test's own, a client connected to it and the
+// connection the listener accepted.
+struct Connection {
+  Connection() {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string path = dir.File("server");
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listener, 1), 0);
+    client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    server = ::accept(listener, nullptr, nullptr);
+  }
+  ~Connection() {
+    for (int end : {listener, client, server})
       if (end >= 0) ::close(end);
   }
-  void Close(int which) {
-    ::close(ends[which]);
-    ends[which] = -1;
+  static void Close(int& end) {
+    ::close(end);
+    end = -1;
   }
-  int ends[2] = {-1, -1};
+  testsupport::TempDir dir;
+  int listener = -1;
+  int client = -1;
+  int server = -1;
 };
 
-// The sockets the pair's first end is, among those opened since before.
-std::vector<platform::ConnectedSocket> Watched(const std::vector<platform::ConnectedSocket>& before,
-                                               int descriptor) {
-  std::vector<platform::ConnectedSocket> opened =
-      platform::SocketsOpenedSince(before, platform::ConnectedSockets());
-  opened.erase(std::remove_if(opened.begin(), opened.end(),
-                              [&](const platform::ConnectedSocket& s) { return s.descriptor != descriptor; }),
-               opened.end());
-  return opened;
+std::vector<platform::ConnectedSocket> OpenedSince(const std::vector<platform::ConnectedSocket>& before) {
+  return platform::SocketsOpenedSince(before, platform::ConnectedSockets());
 }
 
-TEST(ConnectionWatch, FindsOnlyTheConnectedStreamSocketsOpenedSince) {
+TEST(ConnectionWatch, FindsOnlyTheConnectionsToAServerOpenedSince) {
   const auto before = platform::ConnectedSockets();
-  Pair pair;
+  Connection connection;
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);  // no server's address at either end
   const int datagram = ::socket(AF_UNIX, SOCK_DGRAM, 0);
   const int unconnected = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  const auto opened = platform::SocketsOpenedSince(before, platform::ConnectedSockets());
-  ASSERT_EQ(opened.size(), 2u);
-  EXPECT_TRUE(
-      std::any_of(opened.begin(), opened.end(), [&](const auto& s) { return s.descriptor == pair.ends[0]; }));
-  EXPECT_TRUE(
-      std::any_of(opened.begin(), opened.end(), [&](const auto& s) { return s.descriptor == pair.ends[1]; }));
-  ::close(datagram);
-  ::close(unconnected);
+  const auto opened = OpenedSince(before);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].descriptor, connection.client);
+  for (int end : {pair[0], pair[1], datagram, unconnected}) ::close(end);
 }
 
-TEST(ConnectionWatch, AQuietOrTalkingPeerIsNoLoss) {
+TEST(ConnectionWatch, AQuietOrTalkingServerIsNoLoss) {
   const auto before = platform::ConnectedSockets();
-  Pair pair;
-  const auto watched = Watched(before, pair.ends[0]);
+  Connection connection;
+  const auto watched = OpenedSince(before);
   ASSERT_EQ(watched.size(), 1u);
   EXPECT_FALSE(platform::AnyConnectionLost(watched));
-  ASSERT_EQ(::write(pair.ends[1], "x", 1), 1);
+  ASSERT_EQ(::write(connection.server, "x", 1), 1);
   EXPECT_FALSE(platform::AnyConnectionLost(watched));
   // Nothing was read on the way.
   char byte = 0;
-  EXPECT_EQ(::read(pair.ends[0], &byte, 1), 1);
+  EXPECT_EQ(::read(connection.client, &byte, 1), 1);
   EXPECT_EQ(byte, 'x');
 }
 
-TEST(ConnectionWatch, APeerThatClosedIsALoss) {
+TEST(ConnectionWatch, AServerThatClosedItsEndIsALoss) {
   const auto before = platform::ConnectedSockets();
-  Pair pair;
-  const auto watched = Watched(before, pair.ends[0]);
+  Connection connection;
+  const auto watched = OpenedSince(before);
   ASSERT_EQ(watched.size(), 1u);
-  ASSERT_EQ(::write(pair.ends[1], "x", 1), 1);
-  pair.Close(1);
+  ASSERT_EQ(::write(connection.server, "x", 1), 1);
+  Connection::Close(connection.server);
   EXPECT_TRUE(platform::AnyConnectionLost(watched));
 }
 
 TEST(ConnectionWatch, ASocketClosedOrReplacedByItsHolderIsALoss) {
   const auto before = platform::ConnectedSockets();
-  Pair pair;
-  const auto watched = Watched(before, pair.ends[0]);
+  Connection connection;
+  const auto watched = OpenedSince(before);
   ASSERT_EQ(watched.size(), 1u);
-  pair.Close(0);
+  Connection::Close(connection.client);
   EXPECT_TRUE(platform::AnyConnectionLost(watched));
-  // The descriptor number handed out again, to another connected socket.
-  Pair other;
-  ASSERT_EQ(other.ends[0], watched[0].descriptor);
+  // The descriptor number handed out again, to another socket.
+  const int other = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(other, watched[0].descriptor);
   EXPECT_TRUE(platform::AnyConnectionLost(watched));
+  ::close(other);
 }
 
 TEST(ConnectionWatch, NoSocketsIsNoLoss) { EXPECT_FALSE(platform::AnyConnectionLost({})); }

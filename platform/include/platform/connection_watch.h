@@ -10,14 +10,16 @@
 
 namespace platform {
 
-// One connected local stream socket of this process, as a descriptor and the
-// socket behind it (a descriptor number is used again once it is closed).
+// One local stream socket of this process that is connected to a server's
+// address, as a descriptor and the socket behind it (a descriptor number is
+// used again once it is closed).
 struct ConnectedSocket {
   int descriptor = -1;
   ino_t inode = 0;
 };
 
-// The connected local stream sockets this process holds now.
+// The local stream sockets connected to a server's address that this process
+// holds now (not those it accepted from clients of its own).
 std::vector<ConnectedSocket> ConnectedSockets();
 
 // The sockets of `now` that `before` did not hold.
