@@ -17,8 +17,14 @@ PACKAGES=(
   xvfb xdotool x11-xserver-utils x11-utils openbox
   ffmpeg
   locales
-  pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus
+  pulseaudio-utils pipewire wireplumber pipewire-pulse dbus
 )
+# The sound-server tests start a PulseAudio server of their own. Its package
+# conflicts with pipewire-alsa, which a PipeWire desktop has: there it is left
+# out rather than have apt remove the desktop's sound (those tests then skip).
+if ! dpkg-query -W -f='${Status}' pipewire-alsa 2>/dev/null | grep -q "install ok installed"; then
+  PACKAGES+=(pulseaudio)
+fi
 
 # PipeWire's ALSA plug-in cannot be installed beside the pulseaudio package;
 # the tests that play through it load it from a folder of its own.
