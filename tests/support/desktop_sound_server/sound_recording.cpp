@@ -77,6 +77,7 @@ std::vector<int16_t> WavFileSamples(const std::string& bytes) {
     std::memcpy(&size, bytes.data() + at + 4, 4);
     if (bytes.compare(at, 4, "data") == 0) {
       const size_t count = (bytes.size() - at - 8) / 2;
+      if (count == 0) return samples;
       samples.resize(count);
       std::memcpy(samples.data(), bytes.data() + at + 8, count * 2);
       return samples;
