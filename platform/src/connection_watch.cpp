@@ -4,15 +4,18 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
 namespace {
 
-bool IsConnectedLocalStreamSocket(int descriptor, ino_t* inode) {
+bool IsConnectedLocalStreamSocket(int descriptor, ino_t* inode, std::string* server) {
   struct stat status;
   if (::fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
   int value = 0;
@@ -26,6 +29,13 @@ bool IsConnectedLocalStreamSocket(int descriptor, ino_t* inode) {
   socklen_t peerSize = sizeof peer;
   if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) return false;
   if (peerSize <= sizeof(sa_family_t)) return false;
+  const sockaddr_un& address = reinterpret_cast<const sockaddr_un&>(peer);
+  const size_t length = peerSize - offsetof(sockaddr_un, sun_path);
+  if (address.sun_path[0] == '\0') {
+    *server = "@" + std::string(address.sun_path + 1, length - 1);
+  } else {
+    *server = std::string(address.sun_path, strnlen(address.sun_path, length));
+  }
   *inode = status.st_ino;
   return true;
 }
@@ -43,7 +53,8 @@ std::vector<ConnectedSocket> ConnectedSockets() {
     if (end == entry->d_name || *end != '\0' || descriptor == own) continue;
     ConnectedSocket socket;
     socket.descriptor = static_cast<int>(descriptor);
-    if (IsConnectedLocalStreamSocket(socket.descriptor, &socket.inode)) sockets.push_back(socket);
+    if (IsConnectedLocalStreamSocket(socket.descriptor, &socket.inode, &socket.server))
+      sockets.push_back(socket);
   }
   ::closedir(folder);
   return sockets;

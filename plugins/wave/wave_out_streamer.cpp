@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "platform/connection_watch.h"
@@ -86,13 +87,16 @@ bool WaveOutStreamer::OpenStream() {
                          paFramesPerBufferUnspecified, paDitherOff, WaveOutStreamCallback, &render_);
   };
   // A sound server's plug-in connects to its server as the device opens:
-  // that is how a server's device is told from the machine's own, and later
-  // whether the server is still there.
+  // that is how a server's device is told from the machine's own (and which
+  // server it is), and later whether the server is still there.
   const std::vector<platform::ConnectedSocket> socketsBefore = platform::ConnectedSockets();
   int result = OpenAtFallbackLatencies(*device, OutputDeviceKind::kDevice, openAt);
   if (result != paNoError) return FailOpen(result);
   serverSockets_ = platform::SocketsOpenedSince(socketsBefore, platform::ConnectedSockets());
-  if (!serverSockets_.empty() && output.suggestedLatency < device->defaultHighOutputLatency) {
+  std::vector<std::string> servers;
+  for (const platform::ConnectedSocket& socket : serverSockets_) servers.push_back(socket.server);
+  if (OutputDeviceKindFor(servers) == OutputDeviceKind::kSoundServer &&
+      output.suggestedLatency < std::max(device->defaultHighOutputLatency, kSoundServerLatency)) {
     Pa_CloseStream(stream);
     stream = nullptr;
     result = OpenAtFallbackLatencies(*device, OutputDeviceKind::kSoundServer, openAt);

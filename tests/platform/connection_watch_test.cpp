@@ -57,6 +57,7 @@ TEST(ConnectionWatch, FindsOnlyTheConnectionsToAServerOpenedSince) {
   const auto opened = OpenedSince(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].descriptor, connection.client);
+  EXPECT_EQ(opened[0].server, connection.dir.File("server"));
   for (int end : {pair[0], pair[1], datagram, unconnected}) ::close(end);
 }
 

@@ -6,6 +6,7 @@
 // plug-in's own calls cannot be asked about it from another thread.
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -16,6 +17,8 @@ namespace platform {
 struct ConnectedSocket {
   int descriptor = -1;
   ino_t inode = 0;
+  // The server's address: a path, or "@" and the name of an abstract one.
+  std::string server;
 };
 
 // The local stream sockets connected to a server's address that this process
