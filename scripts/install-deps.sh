@@ -18,7 +18,30 @@ PACKAGES=(
   qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev xkb-data sway wtype
   ffmpeg
   locales
+  pulseaudio-utils pipewire wireplumber pipewire-pulse dbus
 )
+# The sound-server tests start a PulseAudio server of their own. Its package
+# conflicts with pipewire-alsa, which a PipeWire desktop has: there it is left
+# out rather than have apt remove the desktop's sound (those tests then skip).
+if ! dpkg-query -W -f='${Status}' pipewire-alsa 2>/dev/null | grep -q "install ok installed"; then
+  PACKAGES+=(pulseaudio)
+fi
+
+# PipeWire's ALSA plug-in cannot be installed beside the pulseaudio package;
+# the tests that play through it load it from a folder of its own.
+PIPEWIRE_ALSA_DIR=/usr/local/lib/bransomelle-tests/pipewire-alsa
+unpack_pipewire_alsa() {
+  [ -e "$PIPEWIRE_ALSA_DIR/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pipewire.so" ] && return 0
+  local version deb_dir
+  version=$(dpkg-query -W -f='${Version}' pipewire 2>/dev/null) || return 0
+  deb_dir=$(mktemp -d)
+  chmod 777 "$deb_dir"  # apt fetches as its own user
+  if (cd "$deb_dir" && $SUDO apt-get download -qq "pipewire-alsa=$version"); then
+    $SUDO mkdir -p "$PIPEWIRE_ALSA_DIR"
+    $SUDO dpkg -x "$deb_dir"/pipewire-alsa_*.deb "$PIPEWIRE_ALSA_DIR"
+  fi
+  rm -rf "$deb_dir"
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -27,15 +50,18 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
 if [ ${#missing[@]} -eq 0 ]; then
+  unpack_pipewire_alsa
   exit 0
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 # jackd2 asks about real-time priority at install time; answer once, non-interactively.
 echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+unpack_pipewire_alsa

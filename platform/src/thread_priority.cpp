@@ -45,10 +45,12 @@ bool RaiseCurrentThreadNice() {
   return setpriority(PRIO_PROCESS, threadId, current - 1) == 0;
 }
 
-void NameCurrentThread(const char* name) {
+void NameThread(pthread_t thread, const char* name) {
   char kept[16] = {};
   for (int i = 0; i < 15 && name[i]; ++i) kept[i] = name[i];
-  pthread_setname_np(pthread_self(), kept);
+  pthread_setname_np(thread, kept);
 }
+
+void NameCurrentThread(const char* name) { NameThread(pthread_self(), name); }
 
 }  // namespace platform

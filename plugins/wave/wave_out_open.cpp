@@ -1,11 +1,28 @@
 #include "wave/wave_out_open.h"
 
-int OpenAtFallbackLatencies(const PaDeviceInfo& device, const std::function<int(double latency)>& open) {
-  const double latencies[] = {device.defaultLowOutputLatency, device.defaultHighOutputLatency, 0.0};
+#include <algorithm>
+
+int OpenAtFallbackLatencies(const PaDeviceInfo& device, OutputDeviceKind kind,
+                            const std::function<int(double latency)>& open) {
+  const double low = device.defaultLowOutputLatency;
+  const double high = device.defaultHighOutputLatency;
+  const std::vector<double> latencies =
+      kind == OutputDeviceKind::kSoundServer
+          ? std::vector<double>{std::max(high, kSoundServerLatency), high, low, 0.0}
+          : std::vector<double>{low, high, 0.0};
   int result = paNoError;
   for (double latency : latencies) {
     result = open(latency);
     if (result == paNoError) break;
   }
   return result;
+}
+
+OutputDeviceKind OutputDeviceKindFor(const std::vector<std::string>& serverAddresses) {
+  if (serverAddresses.empty()) return OutputDeviceKind::kDevice;
+  for (const std::string& address : serverAddresses) {
+    const size_t name = address.rfind('/') == std::string::npos ? 0 : address.rfind('/') + 1;
+    if (address.compare(name, 5, "jack_") == 0) return OutputDeviceKind::kDevice;
+  }
+  return OutputDeviceKind::kSoundServer;
 }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <thread>
 
+#include "platform/connection_watch.h"
 #include "platform/thread_priority.h"
 #include "wave/alsa_host_api.h"
 #include "wave/portaudio_access.h"
@@ -27,10 +29,6 @@ PaSampleFormat SampleFormatFor(int bits) {
   }
 }
 
-// A device that has taken no period for this long has stopped: behind ALSA's
-// jack plugin the periods simply stop coming once the JACK server is gone,
-// while the library still calls the stream active.
-constexpr auto kStalledOutputLimit = std::chrono::milliseconds(1000);
 // How long Stop waits for a period to show the device still plays.
 constexpr auto kPeriodWaitLimit = std::chrono::milliseconds(250);
 constexpr auto kPeriodWaitStep = std::chrono::milliseconds(2);
@@ -83,12 +81,31 @@ bool WaveOutStreamer::OpenStream() {
   if (!PrepareRenderBuffers(render_)) return FailOpen(paInsufficientMemory);
 
   PaStream* stream = nullptr;
-  const int result = OpenAtFallbackLatencies(*device, [&](double latency) {
+  const auto openAt = [&](double latency) {
     output.suggestedLatency = latency;
     return Pa_OpenStream(&stream, nullptr, &output, static_cast<double>(stored.sampleRate),
                          paFramesPerBufferUnspecified, paDitherOff, WaveOutStreamCallback, &render_);
-  });
+  };
+  // A sound server's plug-in connects to its server as the device opens:
+  // that is how a server's device is told from the machine's own (and which
+  // server it is), and later whether the server is still there.
+  const std::vector<platform::ConnectedSocket> socketsBefore = platform::ConnectedSockets();
+  int result = OpenAtFallbackLatencies(*device, OutputDeviceKind::kDevice, openAt);
   if (result != paNoError) return FailOpen(result);
+  serverSockets_ = platform::SocketsOpenedSince(socketsBefore, platform::ConnectedSockets());
+  std::vector<std::string> servers;
+  for (const platform::ConnectedSocket& socket : serverSockets_) servers.push_back(socket.server);
+  if (OutputDeviceKindFor(servers) == OutputDeviceKind::kSoundServer &&
+      output.suggestedLatency < std::max(device->defaultHighOutputLatency, kSoundServerLatency)) {
+    Pa_CloseStream(stream);
+    stream = nullptr;
+    result = OpenAtFallbackLatencies(*device, OutputDeviceKind::kSoundServer, openAt);
+    if (result != paNoError) {
+      serverSockets_.clear();
+      return FailOpen(result);
+    }
+    serverSockets_ = platform::SocketsOpenedSince(socketsBefore, platform::ConnectedSockets());
+  }
   stream_ = stream;
   const PaStreamInfo* info = Pa_GetStreamInfo(stream);
   outputLatencySeconds_ = info ? info->outputLatency : 0.0;
@@ -116,6 +133,7 @@ void WaveOutStreamer::Close() {
   }
   stream_ = nullptr;
   holdsLibrary_ = false;
+  serverSockets_.clear();
   // A closed stream calls nobody any more.
   running_ = false;
   render_.renderCallback.store(nullptr, std::memory_order_release);
@@ -134,8 +152,8 @@ int WaveOutStreamer::Start(RenderCallback callback) {
   if (lastError_ == paNoError) {
     render_.renderCallback.store(callback, std::memory_order_release);
     running_ = true;
-    periodsSeen_ = render_.periodsRequested.load(std::memory_order_relaxed);
-    lastProgress_ = std::chrono::steady_clock::now();
+    stallWatch_.Start(render_.periodsRequested.load(std::memory_order_relaxed),
+                      std::chrono::steady_clock::now(), outputLatencySeconds_);
     RaiseAudioThread(periodsBefore);
   }
   return lastError_;
@@ -150,8 +168,11 @@ void WaveOutStreamer::RaiseAudioThread(uint64_t periodsBefore) {
     if (std::chrono::steady_clock::now() >= deadline) return;
     std::this_thread::sleep_for(kPeriodWaitStep);
   }
-  platform::RequestRealTimeScheduling(render_.audioThread.load(std::memory_order_relaxed),
-                                      kStreamCallbackRealTimePriority);
+  const pthread_t audioThread = render_.audioThread.load(std::memory_order_relaxed);
+  platform::RequestRealTimeScheduling(audioThread, kStreamCallbackRealTimePriority);
+  // The library's thread otherwise bears the program's name, like the UI
+  // thread, in ps and in the cost benchmark.
+  platform::NameThread(audioThread, "audio output");
 }
 
 void WaveOutStreamer::Stop() {
@@ -181,14 +202,11 @@ bool WaveOutStreamer::IsRunning() {
 }
 
 bool WaveOutStreamer::HasStalled() {
-  const uint64_t periods = render_.periodsRequested.load(std::memory_order_relaxed);
-  const auto now = std::chrono::steady_clock::now();
-  if (periods != periodsSeen_) {
-    periodsSeen_ = periods;
-    lastProgress_ = now;
-    return false;
-  }
-  return now - lastProgress_ > AtLeast(kStalledOutputLimit, 4 * outputLatencySeconds_);
+  ServerLink link = ServerLink::kNone;
+  if (!serverSockets_.empty())
+    link = platform::AnyConnectionLost(serverSockets_) ? ServerLink::kLost : ServerLink::kConnected;
+  return stallWatch_.HasStopped(render_.periodsRequested.load(std::memory_order_relaxed), link,
+                                std::chrono::steady_clock::now());
 }
 
 bool WaveOutStreamer::PeriodArrivesWithin(std::chrono::steady_clock::duration limit) {
@@ -215,6 +233,7 @@ int WaveOutStreamer::AbandonStream() {
   CloseAbortedStreamInBackground(stream_, holdsLibrary_);
   stream_ = nullptr;
   holdsLibrary_ = false;
+  serverSockets_.clear();
   render_.renderCallback.store(nullptr, std::memory_order_release);
   running_ = false;
   return error;

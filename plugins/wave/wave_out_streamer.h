@@ -9,9 +9,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "platform/connection_watch.h"
 #include "platform/ini_file.h"
 #include "pluginhost/audio_streamer.h"
+#include "wave/output_stall_watch.h"
 #include "wave/wave_out_render.h"
 
 // The real-time priority of the audio thread, where the system allows it:
@@ -51,11 +54,14 @@ class WaveOutStreamer final : public AudioStreamer {
   // does); once it returns the callback is never called again.
   void Stop() override;
   // Between a successful Start and Stop, unless the stream has stopped by
-  // itself: a device that has taken no period for over a second (a sound
-  // server that went away or stalls) is given up, the stream aborted and
-  // closed on a thread of its own (the device then carries nothing, without
-  // waiting for a server that may never answer), LastError paTimedOut and
-  // the answer false from then on.
+  // itself: a sound server that has gone away (it closed the connection the
+  // stream's device made to it), a server that has taken no period for
+  // kHungServerLimit, or a device without a server that has taken none for
+  // over a second, is given up, the stream aborted and closed on a thread of
+  // its own (the device then carries nothing, without waiting for a server
+  // that may never answer), LastError paTimedOut and the answer false from
+  // then on. A server that is slow with its periods, or pauses for a few
+  // seconds, is waited for.
   bool IsRunning() override;
   // 44100 until Open, then the rate Open read, whether the stream opened or
   // not; never 0. Any thread.
@@ -89,8 +95,9 @@ class WaveOutStreamer final : public AudioStreamer {
   std::atomic<int> sampleRate_{44100};
   int device_ = 0;
   double outputLatencySeconds_ = 0.0;
-  // The period count last seen by IsRunning and when it last moved.
-  uint64_t periodsSeen_ = 0;
-  std::chrono::steady_clock::time_point lastProgress_;
+  OutputStallWatch stallWatch_;
+  // The connections to a sound server that the stream's open made (none
+  // for a device without a server).
+  std::vector<platform::ConnectedSocket> serverSockets_;
   WaveOutRenderState render_;
 };

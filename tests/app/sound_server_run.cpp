@@ -51,12 +51,16 @@ bool SoundServerRun::PlayBothDecks() {
 // stays up until the job has handed its track over, so a window not shown
 // after the deck holds the track has come and gone. Looked at the other way
 // round, the window could open between the two looks and take the next key.
-bool SoundServerRun::LoadUntilInDecks(const std::string& keys, size_t tracks) {
+bool LoadUntilInDecks(const XServer& x, const ProgramRun& run, const std::string& keys, size_t tracks) {
   return Within(40s, [&] {
     return PressInMainWindow(x.display(), keys) && Within(10s, [&] {
              return run.TracksInDecks() >= tracks && !WaitForWindow(x.display(), "^Loading media file$", 0s);
            });
   });
+}
+
+bool SoundServerRun::LoadUntilInDecks(const std::string& keys, size_t tracks) {
+  return testsupport::LoadUntilInDecks(x, run, keys, tracks);
 }
 
 bool SoundServerRun::RestartThroughPreferences() {

@@ -38,6 +38,10 @@ std::string AlsaJackConfig(const ProgramRun& run);
 // the main window, which is given the focus first.
 bool PressInMainWindow(const std::string& display, const std::string& keys);
 
+// Presses the load keys until the decks hold that many tracks and the
+// loading window is gone (see SoundServerRun::LoadUntilInDecks).
+bool LoadUntilInDecks(const XServer& x, const ProgramRun& run, const std::string& keys, size_t tracks);
+
 class SoundServerRun {
  public:
   explicit SoundServerRun(int periodFrames) : jack(UniqueJackServerName(), periodFrames) {}

@@ -62,8 +62,9 @@ TEST_P(ServerDiesWhilePlaying, TellsTheUserAndEndsLikeANormalQuit) {
   EXPECT_FALSE(s.jack.HasClient("PortAudio"));
 
   s.jack.Kill(death.signal);
-  // The plug-in gives a silent device a second and the main window looks
-  // every half second; the limit leaves room for a loaded machine.
+  // The plug-in sees the server's end of its connection close, and the main
+  // window looks every half second; the limit leaves room for a loaded
+  // machine.
   const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
   ASSERT_TRUE(box) << "no message box after the server died\n" << s.run.Stderr();
   PressIn(s.x.display(), *box, "Return");
@@ -116,21 +117,18 @@ class ServerStalls : public ::testing::TestWithParam<Stall> {};
 
 constexpr int kServerPeriodFrames = 256;
 
-// A stall shorter than the plug-in's second goes by unnoticed: the decks play
-// on and are heard clean. A longer one stops the output, and from then on the
-// program sends nothing, least of all its last period over and over, until
-// the preferences' restart brings the sound back.
-TEST_P(ServerStalls, LeaveNoRepeatedPeriodBehind) {
+// A server that stalls for a moment and comes back keeps its connection, so
+// the output waits for it: no message box, the decks play on and are heard
+// clean once it goes on, and the program never sends its last period over
+// and over meanwhile.
+TEST_P(ServerStalls, AreWaitedForAndLeaveNoRepeatedPeriodBehind) {
   const Stall& stall = GetParam();
-  const bool outputStops = stall.time > 1s;
   SoundServerRun s(kServerPeriodFrames);
   if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(s.PlayBothDecks()) << s.run.Stderr();
 
   s.jack.Stall(stall.time);
-  const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
-  ASSERT_EQ(box.has_value(), outputStops) << s.run.Stderr();
-  if (box) PressIn(s.x.display(), *box, "Return");
+  EXPECT_FALSE(WaitForWindow(s.x.display(), "^Bransomelle error$", 3s)) << s.run.Stderr();
 
   // Two seconds of what the program's ports carry now; one sample in ten of
   // a repeated block would be heard as a buzz.
@@ -139,14 +137,7 @@ TEST_P(ServerStalls, LeaveNoRepeatedPeriodBehind) {
   const std::vector<int16_t> heard = ports.empty() ? std::vector<int16_t>{} : s.jack.Record(ports, 2.0);
   EXPECT_FALSE(testsupport::HoldsARepeatedBlock(heard, 2, kServerPeriodFrames, kBuzzFrames))
       << "the last period plays on after the stall";
-  if (outputStops) {
-    EXPECT_TRUE(Within(5s, [&] { return s.jack.PortsOf(kProgramClient).empty(); }))
-        << "the stopped output still holds its JACK client";
-    ASSERT_TRUE(s.RestartThroughPreferences()) << s.run.Stderr();
-    EXPECT_TRUE(s.IsHeardAgain("shift+Left")) << "no sound after the restart\n" << s.run.Stderr();
-  } else {
-    EXPECT_GT(testsupport::PeakOf(heard), kAudiblePeak) << "the decks stopped after a short stall";
-  }
+  EXPECT_GT(testsupport::PeakOf(heard), kAudiblePeak) << "the decks stopped after the stall\n" << s.run.Stderr();
   EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();
   EXPECT_TRUE(s.run.CacheFiles().empty());
 }
@@ -154,14 +145,16 @@ TEST_P(ServerStalls, LeaveNoRepeatedPeriodBehind) {
 INSTANTIATE_TEST_SUITE_P(Stalls, ServerStalls, ::testing::ValuesIn(kStalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A server that stalls and has not come back by the quit holds nothing: the
-// program ends as it always does, without waiting for the server to answer.
+// A server that stalls and does not come back is given up after a while, and
+// holds nothing: the program ends as it always does, without waiting for the
+// server to answer.
 TEST(ServerStallsUntilTheQuit, TheQuitDoesNotWaitForIt) {
   SoundServerRun s(kServerPeriodFrames);
   if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(s.PlayBothDecks()) << s.run.Stderr();
   s.jack.Pause();
-  const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 5s);
+  // The output waits ten seconds for a server that keeps its connection.
+  const std::optional<std::string> box = WaitForWindow(s.x.display(), "^Bransomelle error$", 25s);
   ASSERT_TRUE(box) << s.run.Stderr();
   PressIn(s.x.display(), *box, "Return");
   EXPECT_EQ(s.run.PressUntilEnded(s.x.display(), "ctrl+q"), 0) << s.run.Stderr();

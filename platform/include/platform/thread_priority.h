@@ -21,8 +21,9 @@ inline int RequestRealTimeScheduling(int priority) {
 // changed) where the system refuses, as it does for an ordinary user.
 bool RaiseCurrentThreadNice();
 
-// Names the calling thread for ps and debuggers (at most 15 characters
-// are kept).
+// Names the calling thread, or another thread of the process, for ps and
+// debuggers (at most 15 characters are kept).
 void NameCurrentThread(const char* name);
+void NameThread(pthread_t thread, const char* name);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,7 +15,7 @@ struct OpenCase {
   int expectedResult;
 };
 
-TEST(OpenAtFallbackLatencies, TriesLowThenHighThenNoLatency) {
+TEST(OpenAtFallbackLatencies, TriesLowThenHighThenNoLatencyOnADevice) {
   PaDeviceInfo device = {};
   device.defaultLowOutputLatency = 0.008;
   device.defaultHighOutputLatency = 0.032;
@@ -26,13 +27,63 @@ TEST(OpenAtFallbackLatencies, TriesLowThenHighThenNoLatency) {
   };
   for (const OpenCase& c : cases) {
     std::vector<double> tries;
-    const int result = OpenAtFallbackLatencies(device, [&](double latency) {
+    const int result = OpenAtFallbackLatencies(device, OutputDeviceKind::kDevice, [&](double latency) {
       tries.push_back(latency);
       return static_cast<int>(tries.size()) <= c.attemptsRefused ? paUnanticipatedHostError : paNoError;
     });
     EXPECT_EQ(tries, c.expectedTries) << c.name;
     EXPECT_EQ(result, c.expectedResult) << c.name;
   }
+}
+
+TEST(OpenAtFallbackLatencies, TriesTheServerLatencyThenHighThenLowThenNoLatencyOnASoundServer) {
+  PaDeviceInfo device = {};
+  device.defaultLowOutputLatency = 0.008;
+  device.defaultHighOutputLatency = 0.032;
+  const OpenCase cases[] = {
+      {"opens at once", 0, {kSoundServerLatency}, paNoError},
+      {"refuses the server latency", 1, {kSoundServerLatency, 0.032}, paNoError},
+      {"refuses everything", 4, {kSoundServerLatency, 0.032, 0.008, 0.0}, paUnanticipatedHostError},
+  };
+  for (const OpenCase& c : cases) {
+    std::vector<double> tries;
+    const int result = OpenAtFallbackLatencies(device, OutputDeviceKind::kSoundServer, [&](double latency) {
+      tries.push_back(latency);
+      return static_cast<int>(tries.size()) <= c.attemptsRefused ? paUnanticipatedHostError : paNoError;
+    });
+    EXPECT_EQ(tries, c.expectedTries) << c.name;
+    EXPECT_EQ(result, c.expectedResult) << c.name;
+  }
+}
+
+TEST(OutputDeviceKindFor, ADesktopServersDeviceIsASoundServerJacksIsNot) {
+  struct KindCase {
+    std::vector<std::string> servers;
+    OutputDeviceKind kind;
+  };
+  const KindCase cases[] = {
+      {{}, OutputDeviceKind::kDevice},
+      {{"/run/user/1000/pulse/native"}, OutputDeviceKind::kSoundServer},
+      {{"/run/user/1000/pipewire-0"}, OutputDeviceKind::kSoundServer},
+      {{"@/tmp/.X11-unix/X0", "/run/user/1000/pipewire-0"}, OutputDeviceKind::kSoundServer},
+      {{"/dev/shm/jack_default_0_0", "/dev/shm/jack_default_0_0"}, OutputDeviceKind::kDevice},
+      {{"/dev/shm/jack_sound-1-2-0_0_0"}, OutputDeviceKind::kDevice},
+      {{"/tmp/myjack_0"}, OutputDeviceKind::kSoundServer},
+  };
+  for (const KindCase& c : cases)
+    EXPECT_EQ(OutputDeviceKindFor(c.servers), c.kind) << (c.servers.empty() ? "none" : c.servers.back());
+}
+
+TEST(OpenAtFallbackLatencies, AServerDeviceWithALongerHighLatencyStartsThere) {
+  PaDeviceInfo device = {};
+  device.defaultLowOutputLatency = 0.05;
+  device.defaultHighOutputLatency = 0.2;
+  std::vector<double> tries;
+  OpenAtFallbackLatencies(device, OutputDeviceKind::kSoundServer, [&](double latency) {
+    tries.push_back(latency);
+    return paNoError;
+  });
+  EXPECT_EQ(tries, std::vector<double>{0.2});
 }
 
 }  // namespace

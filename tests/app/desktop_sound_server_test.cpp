@@ -1,0 +1,198 @@
+// The program on a desktop whose ALSA default device is a sound server's
+// ALSA plug-in, PulseAudio's or PipeWire's, each a private server of the
+// test's own with a null sink whose monitor the test records: the sound is
+// whole, a server that pauses is waited for, a server that dies is told.
+#include "support/desktop_sound_server/desktop_sound_server.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sound_server_run.h"
+#include "support/desktop_sound_server/sound_recording.h"
+#include "support/process_cpu.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::DesktopSoundServer;
+using testsupport::kAudiblePeak;
+using testsupport::PressIn;
+using testsupport::PressInMainWindow;
+using testsupport::SoundServerKind;
+using testsupport::WaitForWindow;
+using testsupport::Within;
+
+constexpr int kRate = 48000;
+constexpr double kToneHz = 440.0;
+
+struct DesktopRun {
+  explicit DesktopRun(SoundServerKind kind) : server(kind) {}
+
+  std::string Start() {
+    if (std::string why = x.Start(); !why.empty()) return why;
+    if (std::string why = server.Start(); !why.empty()) return why;
+    testsupport::MediaSpec spec;
+    spec.seconds = 30.0;
+    spec.frequenciesHz = {kToneHz};
+    for (const char* name : {"a.flac", "b.flac"}) {
+      tracks.push_back(run.dir().File(name));
+      if (!testsupport::WriteMediaFile(tracks.back(), spec)) return "the fixture tracks could not be made";
+    }
+    run.SeedPlaylist(tracks);
+    run.Start(x.display(), server.AlsaConfigPath(), server.ClientEnvironment());
+    return "";
+  }
+  bool PlayDeckA() {
+    return testsupport::LoadUntilInDecks(x, run, "Down shift+Left", 1) && PressInMainWindow(x.display(), "d");
+  }
+  // Whether a second of the sink's monitor carries the program's sound.
+  bool Heard() {
+    return Within(10s, [&] {
+      if (!server.StartRecording()) return false;
+      std::this_thread::sleep_for(1s);
+      lastPeak = testsupport::PeakOf(server.StopRecording());
+      return lastPeak > kAudiblePeak;
+    });
+  }
+  // What the last look found, for a failure's message.
+  std::string Looked() {
+    return "last peak heard " + std::to_string(lastPeak) +
+           (BoxShown() ? ", message box up\n" : ", no message box\n") + run.Stderr();
+  }
+  bool BoxShown(std::chrono::milliseconds wait = 0ms) {
+    return WaitForWindow(x.display(), "^Bransomelle error$", wait).has_value();
+  }
+  // The program's exit code after the quit key; a message box still up (a
+  // failed case) is answered first, since it holds the main window's keys.
+  int Quit() {
+    if (const auto box = WaitForWindow(x.display(), "^Bransomelle error$", 0s))
+      PressIn(x.display(), *box, "Return");
+    return run.PressUntilEnded(x.display(), "ctrl+q");
+  }
+  // The preferences' stop and start of the audio system, then deck A loaded
+  // and played again (the stop ejected both decks): "" once it is heard,
+  // else the step that failed.
+  std::string RestartThroughPreferences() {
+    if (!PressInMainWindow(x.display(), "ctrl+p")) return "no main window for the preferences key";
+    if (const auto question = WaitForWindow(x.display(), "^Preferences$", 2s))
+      PressIn(x.display(), *question, "y");
+    const auto preferences = WaitForWindow(x.display(), "^Bransomelle preferences$");
+    if (!preferences || !PressIn(x.display(), *preferences, "Escape")) return "the preferences did not open";
+    if (!Within(10s, [&] { return !WaitForWindow(x.display(), "^Bransomelle preferences$", 0s); }))
+      return "the preferences did not close";
+    if (!testsupport::LoadUntilInDecks(x, run, "shift+Left", 1)) return "deck A did not load";
+    if (!PressInMainWindow(x.display(), "d")) return "the play key was not pressed";
+    if (!Heard()) return "not heard: " + Looked();
+    return "";
+  }
+  // How many lines the program wrote to stderr from the byte offset on, and
+  // how often the most repeated of them stands there.
+  std::pair<size_t, size_t> LinesAndMostRepeatedSince(size_t offset) const {
+    const std::string written = run.Stderr();
+    std::istringstream lines(offset < written.size() ? written.substr(offset) : "");
+    std::vector<std::string> seen;
+    std::vector<size_t> counts;
+    size_t most = 0;
+    size_t total = 0;
+    for (std::string line; std::getline(lines, line); ++total) {
+      size_t i = 0;
+      while (i < seen.size() && seen[i] != line) ++i;
+      if (i == seen.size()) {
+        seen.push_back(line);
+        counts.push_back(0);
+      }
+      most = std::max(most, ++counts[i]);
+    }
+    return {total, most};
+  }
+
+  testsupport::XServer x;
+  DesktopSoundServer server;
+  testsupport::ProgramRun run;
+  std::vector<std::string> tracks;
+  double lastPeak = -1.0;
+};
+
+std::string ParamName(const ::testing::TestParamInfo<SoundServerKind>& info) {
+  return testsupport::SoundServerName(info.param);
+}
+
+class DesktopSoundServerTest : public ::testing::TestWithParam<SoundServerKind> {};
+
+// Ten seconds of deck A, as the monitor of the server's sink records them:
+// no message box, no stop, no silence of 10 ms, no step a sine cannot make.
+TEST_P(DesktopSoundServerTest, DeckAIsHeardWhole) {
+  DesktopRun s(GetParam());
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.PlayDeckA()) << s.run.Stderr();
+  ASSERT_TRUE(s.Heard()) << s.Looked();
+  ASSERT_TRUE(s.server.StartRecording());
+  std::this_thread::sleep_for(10s);
+  const std::vector<int16_t> heard = s.server.StopRecording();
+  EXPECT_FALSE(s.BoxShown()) << s.run.Stderr();
+  const testsupport::ToneFaults faults = testsupport::FindToneFaults(heard, 2, kRate, kToneHz, 10.0);
+  EXPECT_GT(faults.soundSeconds, 9.0) << Describe(faults);
+  EXPECT_EQ(faults.silences, 0) << Describe(faults);
+  EXPECT_EQ(faults.discontinuities, 0) << Describe(faults);
+  EXPECT_EQ(s.Quit(), 0) << s.run.Stderr();
+}
+
+// A server stopped for three seconds gets no box, and its sound comes back
+// by itself once it goes on.
+TEST_P(DesktopSoundServerTest, AServerThatPausesIsWaitedFor) {
+  DesktopRun s(GetParam());
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.PlayDeckA()) << s.run.Stderr();
+  ASSERT_TRUE(s.Heard()) << s.Looked();
+  s.server.Pause();
+  std::this_thread::sleep_for(3s);
+  s.server.Resume();
+  EXPECT_TRUE(s.Heard()) << "no sound after the server went on: " << s.Looked();
+  EXPECT_FALSE(s.BoxShown()) << s.run.Stderr();
+  EXPECT_EQ(s.Quit(), 0) << s.run.Stderr();
+}
+
+// A server killed while deck A plays gets the box, and the output does not
+// fill stderr meanwhile; once the server is back, one preferences cycle
+// brings the sound.
+TEST_P(DesktopSoundServerTest, AServerThatDiesIsToldAndComesBackInOneCycle) {
+  DesktopRun s(GetParam());
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.PlayDeckA()) << s.run.Stderr();
+  ASSERT_TRUE(s.Heard()) << s.Looked();
+  const size_t stderrBefore = s.run.Stderr().size();
+  const auto killedAt = std::chrono::steady_clock::now();
+  s.server.Kill(SIGKILL);
+  const auto box = WaitForWindow(s.x.display(), "^Bransomelle error$", 10s);
+  ASSERT_TRUE(box) << "no message box after the server died\n" << s.run.Stderr();
+  // For the record (XML output): how long the box took, polls included.
+  RecordProperty("box_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - killedAt)
+                                                      .count()));
+  PressIn(s.x.display(), *box, "Return");
+  // Nothing is left spinning on the lost server.
+  const testsupport::ProcessCpu cpu = testsupport::MeasureProcessCpu(s.run.pid(), 2000ms);
+  EXPECT_LT(cpu.busiestThread, 50.0) << cpu.busiestName;
+  const auto [lines, mostRepeated] = s.LinesAndMostRepeatedSince(stderrBefore);
+  EXPECT_LT(lines, 100u) << s.run.Stderr().substr(stderrBefore);
+  EXPECT_LT(mostRepeated, 10u) << s.run.Stderr().substr(stderrBefore);
+
+  ASSERT_EQ(s.server.Start(), "");
+  EXPECT_EQ(s.RestartThroughPreferences(), "");
+  EXPECT_FALSE(s.BoxShown()) << s.run.Stderr();
+  EXPECT_EQ(s.Quit(), 0) << s.run.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DesktopSoundServerTest,
+                         ::testing::Values(SoundServerKind::kPulseAudio, SoundServerKind::kPipeWire),
+                         ParamName);
+
+}  // namespace
