@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/settings_location.h"
+#include "platform/file_replacement.h"
 #include "platform/paths.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -244,13 +245,18 @@ TEST(Startup, SecondInstanceRaisesTheFirstAndTouchesNoSetting) {
   ASSERT_EQ(::access(socket.c_str(), F_OK), 0) << folder.Stderr(0);
 
   // The first instance writes settings of its own while it starts (with no
-  // output plug-in it opens the preferences); compare once it has settled.
+  // output plug-in it opens the preferences), behind the UI on a thread of
+  // its own; compare once it has settled: no replacement under way, and the
+  // same files over a wait longer than the one before a gathered write goes.
   const std::string settings = folder.Path("config/Bransomelle");
+  auto replacing = [](const std::string& snapshot) {
+    return snapshot.find(platform::kReplacementFilePrefix) != std::string::npos;
+  };
   std::string before = SettingsSnapshot(settings);
-  for (int i = 0; i < 50; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 60; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::string now = SettingsSnapshot(settings);
-    if (now == before) break;
+    if (now == before && !replacing(now)) break;
     before = now;
   }
   EXPECT_EQ(folder.Run({}), 0);
