@@ -228,7 +228,10 @@ TEST_F(DeckWorkerMixerTest, FractionalOutputIsCarriedSoNoBacklogBuilds) {
     engine::EjectDeckA();
     FakeTrack track = LoadFakeTrack(engine::kDeckA, testsupport::MakeRampSignal(48000 * 10));
     track.deck->tempo = tempo;
-    for (int block = 0; block < 40; ++block) ASSERT_TRUE(track.deck->RenderBlock());
+    for (int block = 0; block < 40; ++block) {
+      ASSERT_TRUE(track.deck->RenderBlock());
+      track.deck->FlushQueue();  // more than the deck's pool holds
+    }
     const double expected = 40 * 2048 / tempo;
     EXPECT_LE(std::fabs(track.shifter->outputFrames - expected), 1.0) << tempo;
   }
