@@ -17,7 +17,3 @@ bool CacheCanBeKeptIn(const std::string& settingsFolder);
 // automatic playlist would be lost silently otherwise, and, when the cache
 // cannot be kept either, every load into a deck would fail without a word.
 std::string SettingsFolderProblemText(const std::string& settingsFolder, int error, bool cacheCanBeKept);
-
-// Work that must finish while the plug-in modules are still loaded: the
-// media loader's thread is joined and the cache files it lists are deleted.
-void ShutDownBeforePluginsUnload();

@@ -16,7 +16,9 @@
 #endif
 
 #if !defined(NDEBUG) && defined(BRANSOMELLE_ADDRESS_SANITIZER)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's, declared here: GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
 #endif
 
 namespace platform {
