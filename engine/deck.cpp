@@ -8,6 +8,7 @@
 #include "engine/settings_access.h"
 #include "engine/tolerance.h"
 #include "platform/file_io.h"
+#include "platform/real_time_thread.h"
 #include "pluginhost/pcm_source.h"
 #include "pluginhost/pitch_shift.h"
 
@@ -149,7 +150,14 @@ bool Deck::RenderBlock() {
   PitchShift& shifter = *pitchShifter;
   shifter.SetSampleRate(rate);
   shifter.SetChannels(kDeckChannels);
-  shifter.SetPitch(shift);
+  {
+    // A shifter may rebuild its filters when the pitch changes (SoundTouch
+    // does, allocating): the one step of a pass the worker's rules let
+    // allocate while the deck plays.
+    platform::RealTimeAllocationPermit pitchChange(shift != pitchGivenToShifter_);
+    shifter.SetPitch(shift);
+    pitchGivenToShifter_ = shift;
+  }
   shifter.SetTempo(renderTempo);
 
   // Only whole frames go in: an odd count leaves its last value out.

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -206,6 +207,8 @@ struct Deck {
   // The shifter has been flushed at the end of the source and its tail is
   // being queued; tailSourcePosition is the position its blocks carry.
   bool drainingShifterTail_ = false;
+  // The pitch last handed to the shifter (NaN: none yet).
+  double pitchGivenToShifter_ = std::numeric_limits<double>::quiet_NaN();
   int tailFramesDrained_ = 0;
   double tailSourcePosition_ = 0.0;
   void SetScan(bool& flag, bool on, bool reverse);

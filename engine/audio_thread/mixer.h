@@ -17,7 +17,8 @@
 //   Deck worker. May take the GlobalStateLock for one pass and the decks'
 //   DeckQueueLocks inside it; may sleep between passes. From the moment a
 //   deck plays, its pass allocates nothing: blocks come from the deck's
-//   pool and the scratch buffers are sized when the deck is built. It never
+//   pool and the scratch buffers are sized when the deck is built; only a
+//   change of pitch may let the shifter rebuild its filters. It never
 //   touches a settings file and takes no other lock.
 // MixerRenderCallback marks the thread for its duration and the worker marks
 // itself (platform/real_time_thread.h), so that in the Debug build a lock not
