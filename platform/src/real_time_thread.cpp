@@ -104,11 +104,13 @@ void CheckRealTimeAllocation() {
 namespace {
 
 void CheckEveryAllocation(const volatile void*, size_t) { platform::CheckRealTimeAllocation(); }
+// The runtime takes the two hooks only as a pair.
+void IgnoreRelease(const volatile void*) {}
 
 // The sanitizer's allocator serves every module of the process, so its hook
 // sees the plug-ins' allocations and the C libraries' as well.
 [[maybe_unused]] const bool allocationHookInstalled = [] {
-  __sanitizer_install_malloc_and_free_hooks(CheckEveryAllocation, nullptr);
+  __sanitizer_install_malloc_and_free_hooks(CheckEveryAllocation, IgnoreRelease);
   return true;
 }();
 

@@ -4,6 +4,7 @@
 // nothing, so these tests run only where assertions do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/player.h"
 #include "platform/priority_inheriting_mutex.h"
 #include "platform/real_time_thread.h"
+#include "pluginhost/pitch_shift.h"
 
 namespace {
 
@@ -71,11 +73,44 @@ TEST_F(RealTimeRulesTest, DeckWorkerMayNotTakeALockMadeForOrdinaryThreads) {
       "real-time rule broken: the deck worker took a lock not made for it");
 }
 
-// The suite's fake shifter allocates on every block, as a shifter that grows
-// its buffers would: harmless while the deck does not play yet, a fault once
-// it plays.
+// Passes samples through and allocates a scratch buffer on every block, as a
+// shifter that grows its buffers would.
+class AllocatingPitchShift : public PitchShift {
+ public:
+  void SetSampleRate(double) override {}
+  void SetChannels(int) override {}
+  void SetPitch(double) override {}
+  void Reserved() override {}
+  void SetTempo(double) override {}
+  void Reset() override { held_.clear(); }
+  double* GetInputBuffer(int frames) override {
+    input_.resize(static_cast<size_t>(frames) * 2);
+    return input_.data();
+  }
+  void PutSamples(int frames) override {
+    held_.assign(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(frames) * 2);
+  }
+  void Flush() override {}
+  bool HasNoInput() override { return held_.empty(); }
+  int ReceiveSamples(int maxFrames, double* out) override {
+    const std::vector<double> scratch(held_);  // the fault
+    const int frames = std::min(maxFrames, static_cast<int>(scratch.size() / 2));
+    std::copy_n(scratch.begin(), frames * 2, out);
+    held_.clear();
+    return frames;
+  }
+  void SetQuality(int) override {}
+  int GetReservedValue() override { return 0; }
+
+ private:
+  std::vector<double> input_;
+  std::vector<double> held_;
+};
+
+// Harmless while the deck does not play yet, a fault once it plays.
 TEST_F(RealTimeRulesTest, DeckWorkerMayAllocateOnlyForADeckThatDoesNotPlay) {
   FakeTrack track = LoadFakeTrack(engine::kDeckA, testsupport::MakeConstantSignal(48000, 0.5, 0.5));
+  track.deck->pitchShifter = std::make_unique<AllocatingPitchShift>();
   {
     RealTimeThreadMark mark(RealTimeThread::kDeckWorker);
     engine::RunDeckWorkerPass();
