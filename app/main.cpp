@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/settings_location.h"
+#include "app/shutdown_order.h"
 #include "platform/display_connection.h"
 #include "platform/file_replacement.h"
 #include "platform/ini_file.h"

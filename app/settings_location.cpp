@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/prepare/cache_naming.h"
-#include "engine/prepare/media_loader.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
 
@@ -37,10 +36,6 @@ std::string SettingsFolderProblemText(const std::string& settingsFolder, int err
     text += "\n\nNo track can be loaded into a deck either: the decks play from a cache kept in that folder.";
   return text;
 }
-
-// The job may still hold a decoder object, and the cache files must go while
-// the settings folder is known.
-void ShutDownBeforePluginsUnload() { engine::TheMediaLoader().Shutdown(); }
 
 void ClaimCacheFolder(const std::string& settingsFolder) {
   engine::TheMediaLoader().ClaimCacheFolder(settingsFolder);

@@ -18,10 +18,6 @@ bool CacheCanBeKeptIn(const std::string& settingsFolder);
 // cannot be kept either, every load into a deck would fail without a word.
 std::string SettingsFolderProblemText(const std::string& settingsFolder, int error, bool cacheCanBeKept);
 
-// Work that must finish while the plug-in modules are still loaded: the
-// media loader's thread is joined and the cache files it lists are deleted.
-void ShutDownBeforePluginsUnload();
-
 // At start, once this instance holds the settings folder and before the
 // first load: the cache files that runs which did not reach their shut-down
 // left behind are deleted, and this run's own are marked as in use for the

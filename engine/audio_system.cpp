@@ -86,6 +86,7 @@ void StopAudioSystem() {
     if (worker.joinable()) worker.join();
   }
   deckWorkerThreadHandles.clear();
+  ForgetAudioThread();
   // Nobody reads the streamer object but this file; the rest of the program
   // sees only the published rate, which goes to 0 before the object goes.
   PublishActiveSampleRate(0.0);

@@ -8,6 +8,7 @@
 #include "engine/settings_access.h"
 #include "engine/tolerance.h"
 #include "platform/file_io.h"
+#include "platform/real_time_thread.h"
 #include "pluginhost/pcm_source.h"
 #include "pluginhost/pitch_shift.h"
 
@@ -26,8 +27,20 @@ double ReadStep(const char* key, int defaultValue, double low, double high) {
 // Output frames a drained shifter tail may yield at most; a shifter that keeps
 // answering must not hold the deck worker forever.
 constexpr int kMaxTailFrames = 1 << 20;
+constexpr int kTailChunkFrames = DeckQueue::kBlockValues / kDeckChannels;
+
+constexpr double kUnknownRateSizing = 48000.0;
+constexpr int kFastestRenderFrames = static_cast<int>(kRenderChunkValues / kDeckChannels / kTempoMax);
 
 }  // namespace
+
+int DeckQueueBlocksFor(double sampleRate) {
+  const double rate = sampleRate > 0.0 ? sampleRate : kUnknownRateSizing;
+  const double thresholdFrames = std::ceil(rate * kRefillThresholdMs / 1000.0);
+  const int thresholdBlocks = static_cast<int>(std::ceil(thresholdFrames / kFastestRenderFrames));
+  const int renderBlocks = (kMaxRenderOutputValues + DeckQueue::kBlockValues - 1) / DeckQueue::kBlockValues;
+  return 2 * (thresholdBlocks + renderBlocks + 1);
+}
 
 DeckSteps ReadDeckSteps() {
   DeckSteps steps;
@@ -47,6 +60,9 @@ Deck::Deck(const DeckSteps& steps) : serial(nextDeckSerial.fetch_add(1)) {
   shiftSmallStep = steps.shiftSmallStep;
   tempoSmallStep = steps.tempoSmallStep;
   seekStep = steps.seekStep;
+  workBuffer.reserve(kRenderChunkValues);
+  shifterOutput.reserve(std::max(kMaxRenderOutputValues, kTailChunkFrames * kDeckChannels));
+  queue.Reset(DeckQueueBlocksFor(ActiveSampleRate()));
 }
 
 Deck::~Deck() {
@@ -55,64 +71,20 @@ Deck::~Deck() {
   source.reset();
   pitchShifter.reset();
   waveformBitmap = WaveformImage();
-  FreeAllBlocks();
 }
 
 void DestroyDeck(Deck* deck) { delete deck; }
 
 // ---------------------------------------------------------------- queue
 
-void Deck::QueueBlock(const double* values, int count, double blockSourcePosition) {
-  if (!values || count <= 0) return;
-  DeckBlock* block = nullptr;
-  {
-    std::lock_guard<DeckMutex> lock(DeckQueueLock);
-    block = freeBlocks.PopFront();
-  }
-  // Filling happens outside the lock: the block belongs to no list meanwhile,
-  // and growing it may allocate, which must not delay the mixer.
-  if (!block) block = new DeckBlock;
-  block->Clear();
-  block->samples.assign(values, values + count);
-  block->sourcePosition = blockSourcePosition;
-  std::lock_guard<DeckMutex> lock(DeckQueueLock);
-  queuedBlocks.PushBack(block);
-  queuedBytes += block->UnreadBytes();
+bool Deck::QueueBlock(const double* values, int count, double blockSourcePosition) {
+  return queue.Push(values, count, blockSourcePosition);
 }
 
-DeckBlock* Deck::DequeueBlock() {
-  std::lock_guard<DeckMutex> lock(DeckQueueLock);
-  DeckBlock* block = queuedBlocks.PopFront();
-  if (block) queuedBytes -= block->UnreadBytes();
-  return block;
-}
-
-void Deck::RecycleBlock(DeckBlock* block) {
-  if (!block) return;
-  block->Clear();
-  std::lock_guard<DeckMutex> lock(DeckQueueLock);
-  freeBlocks.PushFront(block);
-}
-
-void Deck::FlushQueue() {
-  std::lock_guard<DeckMutex> lock(DeckQueueLock);
-  queuedBlocks.DrainEach([this](DeckBlock* block) {
-    block->Clear();
-    freeBlocks.PushFront(block);
-  });
-  queuedBytes = 0;
-}
+void Deck::FlushQueue() { queue.Flush(); }
 
 void Deck::FreeAllBlocks() {
-  std::lock_guard<DeckMutex> lock(DeckQueueLock);
-  queuedBlocks.DrainEach([](DeckBlock* block) { delete block; });
-  freeBlocks.DrainEach([](DeckBlock* block) { delete block; });
-  queuedBytes = 0;
-}
-
-int64_t Deck::QueuedBytes() {
-  std::lock_guard<DeckMutex> lock(DeckQueueLock);
-  return queuedBytes;
+  queue.Reset(std::max(queue.BlockCount(), DeckQueueBlocksFor(ActiveSampleRate())));
 }
 
 // ------------------------------------------------------------- transport
@@ -132,6 +104,7 @@ void Deck::Seek(double seconds) {
   // moving within its track.
   endOfSource = atEnd;
   endOfTrackNoticed = false;
+  drainingShifterTail_ = false;
   FlushQueue();
   source->SetPosition(target);
   position = target;
@@ -151,6 +124,14 @@ bool Deck::RenderBlock() {
   if (endOfSource || !source || !pitchShifter) return false;
   const double rate = ActiveSampleRate();
   if (rate <= 0.0) return false;
+  // Read nothing that could not be queued: the shifter's output of this
+  // render would be lost. Only the mixer gives blocks back meanwhile.
+  if (!queue.HasRoomFor(drainingShifterTail_ ? kTailChunkFrames * kDeckChannels : kMaxRenderOutputValues))
+    return false;
+  if (drainingShifterTail_) {
+    DrainShifterTail();
+    return false;
+  }
 
   workBuffer.resize(kRenderChunkValues);
   const double blockSourcePosition = source->GetPosition();
@@ -160,8 +141,11 @@ bool Deck::RenderBlock() {
   workBuffer.resize(static_cast<size_t>(valueCount));
 
   if (valueCount == 0) {
-    DrainShifterAtEnd(blockSourcePosition);
-    endOfSource = true;
+    pitchShifter->Flush();
+    drainingShifterTail_ = true;
+    tailFramesDrained_ = 0;
+    tailSourcePosition_ = blockSourcePosition;
+    DrainShifterTail();
     return false;
   }
 
@@ -172,11 +156,21 @@ bool Deck::RenderBlock() {
     for (double& value : workBuffer) value *= factor;
   }
 
+  // The actions keep the tempo within its range; the clamp keeps the output
+  // within the scratch buffer whatever happens.
+  const double renderTempo = std::clamp(tempo, kTempoMin, kTempoMax);
   PitchShift& shifter = *pitchShifter;
   shifter.SetSampleRate(rate);
   shifter.SetChannels(kDeckChannels);
-  shifter.SetPitch(shift);
-  shifter.SetTempo(tempo);
+  {
+    // A shifter may rebuild its filters when the pitch changes (SoundTouch
+    // does, allocating): the one step of a pass the worker's rules let
+    // allocate while the deck plays.
+    platform::RealTimeAllocationPermit pitchChange(shift != pitchGivenToShifter_);
+    shifter.SetPitch(shift);
+    pitchGivenToShifter_ = shift;
+  }
+  shifter.SetTempo(renderTempo);
 
   // Only whole frames go in: an odd count leaves its last value out.
   const int inputFrames = valueCount / kDeckChannels;
@@ -188,8 +182,9 @@ bool Deck::RenderBlock() {
     }
   }
 
-  shifterFramesOwed += inputFrames / tempo;
-  const int expectedFrames = static_cast<int>(shifterFramesOwed);
+  shifterFramesOwed += inputFrames / renderTempo;
+  const int expectedFrames =
+      std::min(static_cast<int>(shifterFramesOwed), kMaxRenderOutputValues / kDeckChannels);
   shifterFramesOwed -= expectedFrames;
   if (expectedFrames >= 1) {
     shifterOutput.resize(static_cast<size_t>(expectedFrames) * kDeckChannels);
@@ -201,20 +196,20 @@ bool Deck::RenderBlock() {
   return true;
 }
 
-void Deck::DrainShifterAtEnd(double blockSourcePosition) {
+void Deck::DrainShifterTail() {
   PitchShift& shifter = *pitchShifter;
-  shifter.Flush();
-  constexpr int kTailChunkFrames = kRenderChunkValues / kDeckChannels;
   shifterOutput.resize(kTailChunkFrames * kDeckChannels);
-  int drained = 0;
-  while (drained < kMaxTailFrames) {
+  while (tailFramesDrained_ < kMaxTailFrames) {
+    if (!queue.HasRoomFor(kTailChunkFrames * kDeckChannels)) return;  // the next pass goes on
     int received = shifter.ReceiveSamples(kTailChunkFrames, shifterOutput.data());
     received = std::clamp(received, 0, kTailChunkFrames);
     if (received == 0) break;
-    QueueBlock(shifterOutput.data(), received * kDeckChannels, blockSourcePosition);
-    drained += received;
+    QueueBlock(shifterOutput.data(), received * kDeckChannels, tailSourcePosition_);
+    tailFramesDrained_ += received;
   }
+  drainingShifterTail_ = false;
   shifterFramesOwed = 0.0;
+  endOfSource = true;
 }
 
 bool Deck::IsBusy() const {

@@ -9,18 +9,19 @@
 //
 // The audio thread (the mixer) reads, without the GlobalStateLock, only the
 // atomic fields below (playing, cueHeld, hotCueHeld, endOfSource, faderDb),
-// writes position and endOfTrackNoticed, and works on the block lists under
-// DeckQueueLock.
+// writes position and endOfTrackNoticed, and mixes the queue through its
+// audio-thread door (deck_queue.h).
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "engine/deck_block.h"
+#include "engine/deck_queue.h"
 #include "engine/global_state_lock.h"
 #include "engine/loudness_results.h"
 
@@ -33,10 +34,22 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<double>::is_always_lock_free);
 
 constexpr int kHotCueCount = 4;
-constexpr int kDeckChannels = 2;
 // Values asked from the source per rendered block: 2048 stereo frames.
 constexpr int kRenderChunkValues = 4096;
 constexpr int32_t kRefillThresholdMs = 200;
+constexpr double kTempoMin = 0.25;
+constexpr double kTempoMax = 4.0;
+// The most values one render queues: a whole chunk at the slowest tempo, and
+// the frame the shifter may owe from earlier renders.
+constexpr int kMaxRenderOutputValues =
+    (static_cast<int>(kRenderChunkValues / kDeckChannels / kTempoMin) + 1) * kDeckChannels;
+
+// Blocks a deck's queue needs at an output rate (0: not known yet, sized for
+// 48 kHz): the refill threshold's worth at the fastest tempo, where a render
+// fills the least of a block, what one render adds at the slowest tempo and
+// the block the mixer has begun, all twice over for a shifter whose output
+// comes in uneven lumps. Fewer would only queue less, never allocate.
+int DeckQueueBlocksFor(double sampleRate);
 
 // The deck's waveform image, 32-bit ARGB pixels (0xAARRGGBB), row by row. The
 // deck owns it; the waveform view sizes and draws it.
@@ -70,21 +83,19 @@ struct Deck {
   Deck(const Deck&) = delete;
   Deck& operator=(const Deck&) = delete;
 
-  // --- Queue (DeckQueueLock guards queuedBlocks, freeBlocks, queuedBytes) ---
+  // --- Queue (its own lock, DeckQueueLock; see deck_queue.h) ---
 
-  // Appends a block holding count values, reusing a free block when there is
-  // one. Takes DeckQueueLock.
-  void QueueBlock(const double* values, int count, double blockSourcePosition);
-  // Removes and returns the oldest block, or null. Takes DeckQueueLock. The
-  // caller gives the block back with RecycleBlock.
-  DeckBlock* DequeueBlock();
-  void RecycleBlock(DeckBlock* block);
-  // Empties every queued block into the free list. Takes DeckQueueLock.
+  // Queues count values over as many free blocks as they need; false, and
+  // nothing queued, when the pool has too few.
+  bool QueueBlock(const double* values, int count, double blockSourcePosition);
+  // Empties every queued block into the pool.
   void FlushQueue();
-  // Frees every queued and free block. Takes DeckQueueLock.
+  // Makes every block a free one again and sizes the pool for the output
+  // rate published now: the load of a track calls it on the fresh deck,
+  // before any other thread can reach the deck (it may allocate).
   void FreeAllBlocks();
-  // Bytes of unread samples queued. Takes DeckQueueLock.
-  int64_t QueuedBytes();
+  // Bytes of unread samples queued.
+  int64_t QueuedBytes() { return queue.QueuedBytes(); }
 
   // --- Transport (GlobalStateLock held) ---
 
@@ -97,9 +108,13 @@ struct Deck {
   bool BufferLevel();
   // Reads one chunk from the source, normalises it, passes it through the
   // pitch shifter and queues what comes out. False when nothing could be
-  // rendered (no source or shifter, no rate, or the source has ended). At the
-  // end of the source the shifter is flushed and its tail queued before
-  // endOfSource is set, so the mixer always hears the whole track.
+  // rendered (no source or shifter, no rate, the source has ended, or the
+  // queue's pool has too few free blocks for what the render may put out:
+  // then nothing is read, and the next pass tries again). At the end of the
+  // source the shifter is flushed and its tail queued, over as many passes
+  // as the pool needs, before endOfSource is set, so the mixer always hears
+  // the whole track. Allocates nothing: its scratch buffers are sized when
+  // the deck is built.
   bool RenderBlock();
   // Playing, cue held or a hot cue held. Safe on any thread.
   bool IsBusy() const;
@@ -134,12 +149,11 @@ struct Deck {
   bool HasHotCue(int n) const;
 
   // --- Queue fields ---
-  DeckMutex DeckQueueLock;
-  DeckBlockList queuedBlocks;  // oldest first
-  DeckBlockList freeBlocks;    // emptied blocks kept for reuse
-  int64_t queuedBytes = 0;
+  DeckQueue queue;
   int32_t refillThresholdMs = kRefillThresholdMs;
-  std::vector<double> workBuffer;  // scratch of RenderBlock (deck worker only)
+  // Scratch of RenderBlock (deck worker only), reserved for the most a
+  // render needs.
+  std::vector<double> workBuffer;
   std::vector<double> shifterOutput;
 
   // --- Track ---
@@ -164,7 +178,7 @@ struct Deck {
   double shift = 1.0;
   double tempo = 1.0;
   double shiftMin = 0.25, shiftMax = 4.0;
-  double tempoMin = 0.25, tempoMax = 4.0;
+  double tempoMin = kTempoMin, tempoMax = kTempoMax;
   double shiftStep = 0.1, tempoStep = 0.1;
   double shiftSmallStep = 0.01, tempoSmallStep = 0.01;
   double seekStep = 0.1;  // seconds
@@ -198,7 +212,16 @@ struct Deck {
   const uint64_t serial;
 
  private:
-  void DrainShifterAtEnd(double blockSourcePosition);
+  // Queues what the flushed shifter still gives, as far as the pool allows;
+  // sets endOfSource once it gives nothing more.
+  void DrainShifterTail();
+  // The shifter has been flushed at the end of the source and its tail is
+  // being queued; tailSourcePosition is the position its blocks carry.
+  bool drainingShifterTail_ = false;
+  // The pitch last handed to the shifter (NaN: none yet).
+  double pitchGivenToShifter_ = std::numeric_limits<double>::quiet_NaN();
+  int tailFramesDrained_ = 0;
+  double tailSourcePosition_ = 0.0;
   void SetScan(bool& flag, bool on, bool reverse);
 };
 

@@ -4,8 +4,10 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/audio_thread/mixer.h"
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
+#include "platform/real_time_thread.h"
 #include "platform/thread_priority.h"
 
 namespace engine {
@@ -16,12 +18,39 @@ namespace {
 // tempo; it only keeps a shifter that never answers from holding the
 // GlobalStateLock until the whole track is decoded.
 constexpr int kMaxBlocksPerPass = 256;
+// Passes between two looks at the audio thread's scheduling (about 50 ms).
+constexpr int kPassesBetweenFollows = 50;
 
 void FillDeck(Deck& deck) {
   for (int blocks = 0; blocks < kMaxBlocksPerPass && deck.BufferLevel(); ++blocks) {
     if (!deck.RenderBlock()) break;
   }
 }
+
+// The scheduling the worker has taken: -1 before the first, else its
+// real-time priority (0: normal).
+class AudioThreadFollower {
+ public:
+  void StartAtNormalPriority() {
+    platform::LowerCurrentThreadNice();
+    applied_ = 0;
+  }
+  void Follow() {
+    const int audioPriority = platform::RealTimePriorityOf(AudioThreadId());
+    if (audioPriority < 0) return;  // no audio thread (yet, or any more)
+    const int wanted = DeckWorkerPriorityFor(audioPriority);
+    if (wanted == applied_) return;
+    if (wanted > 0 && platform::RequestRealTimeScheduling(wanted) > 0) {
+      applied_ = wanted;
+      return;
+    }
+    platform::UseNormalScheduling();
+    applied_ = 0;
+  }
+
+ private:
+  int applied_ = -1;
+};
 
 }  // namespace
 
@@ -36,16 +65,23 @@ void RunDeckWorkerPass() {
   if (!player) return;
   for (Deck* deck : player->decks) {
     if (!deck) continue;
+    platform::RealTimeAllocationPermit warmUp(!deck->IsBusy());
     deck->HandleEndOfTrack();
     FillDeck(*deck);
   }
 }
 
+int DeckWorkerPriorityFor(int audioThreadPriority) {
+  return audioThreadPriority >= 2 ? audioThreadPriority - 1 : 0;
+}
+
 int DeckWorkerThread() {
-  if (platform::RequestRealTimeScheduling(kDeckWorkerRealTimePriority) == 0)
-    platform::RaiseCurrentThreadNice();
+  AudioThreadFollower follower;
+  follower.StartAtNormalPriority();
   platform::NameCurrentThread("deck worker");
-  while (!DeckWorkerStop()) {
+  platform::MarkCurrentThread(platform::RealTimeThread::kDeckWorker);
+  for (unsigned pass = 0; !DeckWorkerStop(); ++pass) {
+    if (pass % kPassesBetweenFollows == 0) follower.Follow();
     RunDeckWorkerPass();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

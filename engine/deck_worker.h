@@ -1,7 +1,8 @@
 #pragma once
 // The deck worker keeps each loaded deck's queue about refillThresholdMs full
 // and carries out the ends of tracks the mixer has noticed. It runs from the
-// start of the audio system to its stop.
+// start of the audio system to its stop. Its real-time rules are written with
+// the audio thread's, at the head of engine/audio_thread/mixer.h.
 #include <atomic>
 
 namespace engine {
@@ -11,20 +12,24 @@ std::atomic<bool>& DeckWorkerStop();
 
 // One pass under the GlobalStateLock: for deck A, then deck B, the noticed
 // end of the track is handled, then blocks are rendered while the deck wants
-// more. Tests call it directly in place of the thread.
+// more. On a marked worker thread a deck that does not play yet may
+// allocate (its source warms its buffers on the first reads); a busy deck's
+// pass may not. Tests call it directly in place of the thread.
 void RunDeckWorkerPass();
 
-// The real-time priority the worker asks for: one below the output
-// plug-in's stream callback, which it feeds, so that the callback is never
-// kept waiting by a pass.
-constexpr int kDeckWorkerRealTimePriority = 4;
+// The real-time priority of the worker for the one the audio thread was
+// granted (0: normal scheduling): one below it, so that the callback is never
+// kept waiting by a pass, and normal scheduling where the audio thread has
+// priority 1 or none.
+int DeckWorkerPriorityFor(int audioThreadPriority);
 
 // The thread's procedure: passes separated by a sleep of 1 ms until
-// DeckWorkerStop is set; returns 0. The thread first asks for real-time
-// scheduling (kDeckWorkerRealTimePriority, or the highest the system allows
-// below it); where that is refused it tries a nice value one step above
-// normal, and where that is refused too it runs at normal priority, with
-// nothing reported. Then it takes the name "deck worker".
+// DeckWorkerStop is set; returns 0. It names itself "deck worker" and runs
+// at normal priority, one nice step above normal where the system allows it,
+// until the audio thread has run the mixer; from then on it follows the
+// audio thread's scheduling (DeckWorkerPriorityFor), looking again a few
+// times a second, so that a thread raised late, or not at all, still has
+// the worker below it. Where the system refuses, nothing is reported.
 int DeckWorkerThread();
 
 }  // namespace engine

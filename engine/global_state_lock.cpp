@@ -107,7 +107,7 @@ void GlobalStateMutex::unlock() {
 GlobalStateMutex& GlobalStateLock() {
   // Constructed on first use, before any thread but the main one exists, and
   // never destroyed: threads that outlive static destruction can still use it.
-  static GlobalStateMutex* lock = new GlobalStateMutex;
+  static GlobalStateMutex* lock = new GlobalStateMutex(platform::RealTimeLockUse::kDeckWorker);
   if (kRecordHolds) Holds();  // made first, so that it goes after the last use at exit
   return *lock;
 }

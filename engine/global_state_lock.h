@@ -15,7 +15,9 @@
 //
 // All three inherit priority: the deck worker and the audio thread run at
 // real-time priority where the system allows it, and the UI and the media
-// loader, which share these locks with them, do not.
+// loader, which share these locks with them, do not. Each is made for the
+// real-time threads that may take it (kDeckWorker for this one,
+// kAudioAndDeckWorker for the other two), which the Debug build checks.
 #include <mutex>
 
 #include "platform/priority_inheriting_mutex.h"
@@ -27,6 +29,7 @@ namespace engine {
 // the benchmarks; otherwise the lock costs one flag test more.
 class GlobalStateMutex : public platform::RecursivePriorityInheritingMutex {
  public:
+  using RecursivePriorityInheritingMutex::RecursivePriorityInheritingMutex;
   void lock();
   bool try_lock();
   void unlock();

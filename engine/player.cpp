@@ -12,7 +12,7 @@ std::atomic<Player*> thePlayer{nullptr};
 }  // namespace
 
 DeckMutex& DeckSwapLock() {
-  static DeckMutex* lock = new DeckMutex;
+  static DeckMutex* lock = new DeckMutex(platform::RealTimeLockUse::kAudioAndDeckWorker);
   return *lock;
 }
 

@@ -1,63 +1,35 @@
 #include "engine/audio_thread/mixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "engine/fader.h"
 #include "engine/player.h"
+#include "platform/real_time_thread.h"
+#include "platform/thread_priority.h"
 
 namespace engine {
 
 namespace {
 
-// Adds frames of a block into the output from value outputStart on, channels
-// 0 and 1 of each output frame. frameCount never exceeds what lies in both.
-void AddFrames(const double* block, int frameCount, double gain, double* output, int outputStart,
-               int channelCount) {
-  double* out = output + outputStart;
-  for (int frame = 0; frame < frameCount; ++frame) {
-    out[frame * channelCount] += gain * block[frame * kDeckChannels];
-    out[frame * channelCount + 1] += gain * block[frame * kDeckChannels + 1];
-  }
-}
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+std::atomic<pid_t> audioThreadId{0};
 
-// One deck's share of the period. The deck's queue lock is held from the
-// first block taken to the return of the last, so a seek's flush never falls
-// between taking a block and putting its rest back.
+// One deck's share of the period.
 void MixDeck(Deck& deck, double* output, int sampleCount, int channelCount) {
-  std::lock_guard<DeckMutex> lock(deck.DeckQueueLock);
-  if (deck.endOfSource && deck.queuedBytes == 0) {
+  // Read before the queue: a deck whose source has ended and whose queue is
+  // empty has played out. A seek in between can only make this a notice the
+  // worker finds stale and drops.
+  const bool sourceEnded = deck.endOfSource;
+  const DeckQueue::Mixed mixed =
+      deck.queue.MixInto(output, sampleCount, channelCount, DbToGain(deck.faderDb));
+  if (mixed.heardBlock) {
+    deck.position = mixed.sourcePosition;
+  } else if (mixed.wasEmpty && sourceEnded) {
     // The end is carried out by the deck worker under the GlobalStateLock, so
     // it never overlaps the worker's use of the source or a UI action.
     deck.endOfTrackNoticed = true;
-    return;
-  }
-  const double gain = DbToGain(deck.faderDb);
-  int mixed = 0;
-  while (mixed < sampleCount) {
-    DeckBlock* block = deck.queuedBlocks.PopFront();
-    if (!block) break;  // the worker has not caught up: the rest stays silent
-    deck.queuedBytes -= block->UnreadBytes();
-    deck.position = block->sourcePosition;
-
-    const int blockFrames = static_cast<int>(block->UnreadValues() / kDeckChannels);
-    const int remaining = sampleCount - mixed;
-    const int roomFrames = remaining / channelCount;
-    if (static_cast<int64_t>(blockFrames) * channelCount > remaining) {
-      AddFrames(block->UnreadData(), roomFrames, gain, output, mixed, channelCount);
-      block->Consume(static_cast<size_t>(roomFrames) * kDeckChannels);
-      mixed = sampleCount;
-      if (block->UnreadValues() > 0) {
-        deck.queuedBlocks.PushFront(block);
-        deck.queuedBytes += block->UnreadBytes();
-        break;
-      }
-    } else {
-      AddFrames(block->UnreadData(), blockFrames, gain, output, mixed, channelCount);
-      mixed += blockFrames * channelCount;
-    }
-    block->Clear();
-    deck.freeBlocks.PushFront(block);
   }
 }
 
@@ -77,10 +49,16 @@ void MixDecks(double* buffer, int sampleCount, int channelCount) {
 }
 
 int MixerRenderCallback(HeapBuf* buffer, int sampleCount, int channelCount) {
+  platform::RealTimeThreadMark mark(platform::RealTimeThread::kAudio);
+  audioThreadId.store(platform::CurrentThreadId(), std::memory_order_relaxed);
   if (!buffer || !buffer->data || sampleCount <= 0) return 0;
   const int capacity = buffer->usedBytes / static_cast<int>(sizeof(double));
   MixDecks(static_cast<double*>(buffer->data), std::min(sampleCount, capacity), channelCount);
   return 0;
 }
+
+pid_t AudioThreadId() { return audioThreadId.load(std::memory_order_relaxed); }
+
+void ForgetAudioThread() { audioThreadId.store(0, std::memory_order_relaxed); }
 
 }  // namespace engine

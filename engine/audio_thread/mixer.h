@@ -1,16 +1,30 @@
 #pragma once
 // The code the audio thread runs: the output plug-in's stream callback calls
 // MixerRenderCallback once a period, and no other code of the engine runs on
-// that thread. It may take two locks, in this order: DeckSwapLock for the
-// whole callback (held elsewhere only around the swap of a deck pointer) and
-// each busy deck's DeckQueueLock (held elsewhere only for short queue
-// operations). It must never allocate or free memory (blocks go from a deck's
-// queue to its free list and keep their memory), take the GlobalStateLock
-// (the UI, the media loader and the deck worker hold it for milliseconds),
-// touch a file, log, or wait for another thread in any other way; of a deck
-// it reads, beyond the queue, only atomic fields. What it calls keeps the same
-// rules: ThePlayer, Deck::IsBusy, DbToGain and the block lists of
-// engine/deck_block.h.
+// that thread.
+//
+// The real-time rules, for this thread and for the deck worker that feeds it
+// (engine/deck_worker.h):
+//   Audio thread. May take two locks, in this order: DeckSwapLock for the
+//   whole callback (held elsewhere only around the swap of a deck pointer)
+//   and each busy deck's DeckQueueLock (held elsewhere only for short queue
+//   operations). Must never allocate or free memory, take the
+//   GlobalStateLock (the UI, the media loader and the deck worker hold it
+//   for milliseconds), touch a file, log, or wait for another thread in any
+//   other way. Of a deck it sees only the queue's audio-thread door
+//   (DeckQueue::MixInto) and atomic fields. What it calls keeps the same
+//   rules: ThePlayer, Deck::IsBusy, DbToGain and engine/deck_queue.h.
+//   Deck worker. May take the GlobalStateLock for one pass and the decks'
+//   DeckQueueLocks inside it; may sleep between passes. From the moment a
+//   deck plays, its pass allocates nothing: blocks come from the deck's
+//   pool and the scratch buffers are sized when the deck is built; only a
+//   change of pitch may let the shifter rebuild its filters. It never
+//   touches a settings file and takes no other lock.
+// MixerRenderCallback marks the thread for its duration and the worker marks
+// itself (platform/real_time_thread.h), so that in the Debug build a lock not
+// made for the thread, or an allocation, ends the program at once.
+#include <sys/types.h>
+
 #include "pluginhost/heap_buf.h"
 
 namespace engine {
@@ -22,7 +36,14 @@ namespace engine {
 void MixDecks(double* buffer, int sampleCount, int channelCount);
 
 // The RenderCallback handed to AudioStreamer::Start: MixDecks over the
-// streamer's buffer, never writing past its used size; returns 0.
+// streamer's buffer, never writing past its used size; returns 0. Marks the
+// calling thread as the audio thread while it runs and publishes its task id.
 int MixerRenderCallback(HeapBuf* buffer, int sampleCount, int channelCount);
+
+// The task id of the thread that last ran MixerRenderCallback, 0 when none
+// has since ForgetAudioThread. Any thread.
+pid_t AudioThreadId();
+// Called when the audio system stops: its thread is gone.
+void ForgetAudioThread();
 
 }  // namespace engine

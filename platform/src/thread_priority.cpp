@@ -35,14 +35,36 @@ int RequestRealTimeScheduling(pthread_t thread, int priority) {
   return 0;
 }
 
-bool RaiseCurrentThreadNice() {
+void UseNormalScheduling() {
+  sched_param parameters{};
+  parameters.sched_priority = 0;
+  pthread_setschedparam(pthread_self(), SCHED_OTHER, &parameters);
+}
+
+bool LowerCurrentThreadNice() {
   // The nice value belongs to the thread (its task id) on Linux, so this
   // changes the calling thread alone.
-  const id_t threadId = static_cast<id_t>(syscall(SYS_gettid));
+  const id_t threadId = static_cast<id_t>(CurrentThreadId());
   errno = 0;
   const int current = getpriority(PRIO_PROCESS, threadId);
   if (current == -1 && errno != 0) return false;
   return setpriority(PRIO_PROCESS, threadId, current - 1) == 0;
+}
+
+pid_t CurrentThreadId() {
+  thread_local pid_t threadId = 0;
+  if (threadId == 0) threadId = static_cast<pid_t>(syscall(SYS_gettid));
+  return threadId;
+}
+
+int RealTimePriorityOf(pid_t threadId) {
+  if (threadId <= 0) return -1;
+  const int policy = sched_getscheduler(threadId);
+  if (policy < 0) return -1;
+  if (policy != SCHED_FIFO && policy != SCHED_RR) return 0;
+  sched_param parameters{};
+  if (sched_getparam(threadId, &parameters) != 0) return -1;
+  return parameters.sched_priority;
 }
 
 void NameThread(pthread_t thread, const char* name) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 // The boundary converts between doubles and the engine's samples one value at
 // a time; an integer build of the library would need scaling as well.
@@ -35,6 +36,18 @@ constexpr double kPendingRoundUp = 0.9999999;
 
 constexpr int kSilenceValues = 256;
 const float kSilence[kSilenceValues] = {};
+
+// The host's largest block, and what the buffers are grown for ahead of use:
+// the tempo and pitch range of a deck, a flush tail of the slowest tempo.
+constexpr int kHostBlockFrames = 2048;
+constexpr int kAheadChannels = 2;
+constexpr int kAheadBlocks = 8;
+constexpr int kAheadFlushFrames = 1 << 15;
+struct TempoAndPitch {
+  float tempo;
+  float pitch;
+};
+constexpr TempoAndPitch kAheadSettings[] = {{4.0f, 1.0f}, {0.25f, 1.0f}, {4.0f, 4.0f}, {0.25f, 0.25f}};
 
 struct QualityMode {
   bool antiAliasFilter;
@@ -87,6 +100,9 @@ void SoundTouchPitchShift::SetSampleRate(double hz) {
   if (engine_) {
     try {
       engine_->setSampleRate(static_cast<unsigned>(static_cast<int>(hz + 0.5)));
+      // The engine's buffers scale with the rate; before any input it holds
+      // nothing of the host's that growing them could lose.
+      if (!inputGiven_) GrowBuffersAhead();
     } catch (...) {
       return;
     }
@@ -102,6 +118,7 @@ void SoundTouchPitchShift::SetChannels(int channels) {
     try {
       engine_->setChannels(static_cast<unsigned>(channels));
       engine_->clear();
+      GrowBuffersAhead();
     } catch (...) {
       return;
     }
@@ -151,6 +168,7 @@ void SoundTouchPitchShift::Reset() {
       engine_->setPitch(static_cast<float>(pitch_));
       engine_->setChannels(static_cast<unsigned>(channels_));
       ApplyQuality();
+      GrowBuffersAhead();
     } catch (...) {
       // An engine that cannot take the settings would throw at the first
       // samples; the shifter goes on without one.
@@ -291,6 +309,37 @@ void SoundTouchPitchShift::ApplyQuality() {
     engine_->setSetting(SETTING_OVERLAP_MS, mode.overlapMs);
   } catch (...) {
   }
+}
+
+void SoundTouchPitchShift::GrowBuffersAhead() {
+  const int channels = std::max(channels_, kAheadChannels);
+  const int32_t blockValues = kHostBlockFrames * channels;
+  // Host-side buffers: they keep their allocation when they shrink.
+  inputBuffer_.Resize(blockValues * static_cast<int32_t>(sizeof(double)));
+  inputBuffer_.Resize(0);
+  floatBuffer_.Resize(blockValues * static_cast<int32_t>(sizeof(float)));
+  floatBuffer_.Resize(0);
+  if (flushReadOffset_ >= flushBuffer_.GetSize()) {
+    flushBuffer_.Resize(kAheadFlushFrames * channels * static_cast<int32_t>(sizeof(double)));
+    flushBuffer_.Resize(0);
+    flushReadOffset_ = 0;
+  }
+  if (!engine_) return;
+  // The engine's buffers keep their size once grown. Each is driven well
+  // past what the host's blocks ask of it: many blocks at once into the
+  // input, all of their output held before it is taken.
+  const std::vector<float> silence(static_cast<size_t>(kAheadBlocks) * blockValues, 0.0f);
+  for (const TempoAndPitch& setting : kAheadSettings) {
+    engine_->setTempo(setting.tempo);
+    engine_->setPitch(setting.pitch);
+    engine_->putSamples(silence.data(), static_cast<unsigned>(kAheadBlocks * kHostBlockFrames));
+    engine_->receiveSamples(engine_->numSamples());
+    // None of what the engine holds is the host's: nothing is lost.
+    engine_->clear();
+  }
+  engine_->setTempo(static_cast<float>(tempo_));
+  engine_->setPitch(static_cast<float>(pitch_));
+  engine_->clear();
 }
 
 PitchShift* CreateSoundTouchPitchShift() { return new (std::nothrow) SoundTouchPitchShift(); }

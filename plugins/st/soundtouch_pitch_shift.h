@@ -11,6 +11,13 @@
 // Nothing here throws: every call into the engine is guarded, and an object
 // whose engine could not be made keeps working as a shifter that takes
 // nothing and gives nothing.
+//
+// The deck worker drives it at real-time priority, so its buffers and the
+// engine's are grown ahead, when the engine is made and whenever its rate or
+// channel count changes (the host's first block, before its deck plays):
+// blocks of the host's size then pass at any tempo and pitch from 0.25 to 4
+// without an allocation. What the engine itself does when the pitch changes
+// (it rebuilds its anti-alias filter) still allocates.
 #include <cstdint>
 
 #include "pluginhost/heap_buf.h"
@@ -59,6 +66,9 @@ class SoundTouchPitchShift final : public PitchShift {
  private:
   void ApplyQuality();
   void AppendEngineFramesToFlushBuffer(int frames);
+  // Runs blocks of silence through the engine at the extremes of tempo and
+  // pitch, so that its buffers reach the sizes they need, then empties it.
+  void GrowBuffersAhead();
 
   SoundTouchEngineMaker makeEngine_;
   double rate_ = 44100.0;

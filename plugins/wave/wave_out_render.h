@@ -38,14 +38,19 @@ struct WaveOutRenderState {
   HeapBuf pcmBuffer{4096};
 };
 
-// Sizes both buffers to their initial sizes; false when memory runs out.
-bool PrepareRenderBuffers(WaveOutRenderState& state);
+// Sizes both buffers for the largest period the stream may ask for (in
+// samples, frames x channels; at least the initial sizes), before the stream
+// starts; false when memory runs out.
+bool PrepareRenderBuffers(WaveOutRenderState& state, int64_t largestPeriodSamples = 0);
+
+// The largest period, in samples, a stream of that output latency may ask
+// for: its device buffer holds at least two periods beyond the latency.
+int64_t LargestPeriodSamples(double outputLatencySeconds, int sampleRate, int channelCount);
 
 // One device period of frameCount frames into output, in the state's format.
-// Writes silence while no render callback is set, and for a period whose
-// buffers cannot be grown. Called on the audio thread; never blocks, and
-// allocates only for a period larger than any before it (both buffers double
-// until it fits, and keep that size).
+// Writes silence while no render callback is set. Called on the audio
+// thread; never blocks and never allocates: a period larger than the
+// buffers is rendered in parts that fit them.
 void RenderPeriod(WaveOutRenderState& state, void* output, unsigned long frameCount);
 
 // PortAudio's stream callback; userData is the stream's WaveOutRenderState.

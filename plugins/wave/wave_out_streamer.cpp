@@ -109,6 +109,9 @@ bool WaveOutStreamer::OpenStream() {
   stream_ = stream;
   const PaStreamInfo* info = Pa_GetStreamInfo(stream);
   outputLatencySeconds_ = info ? info->outputLatency : 0.0;
+  // Sized now, so that the audio thread never allocates.
+  PrepareRenderBuffers(render_,
+                       LargestPeriodSamples(outputLatencySeconds_, stored.sampleRate, render_.channelCount));
   lastError_ = paNoError;
   return true;
 }

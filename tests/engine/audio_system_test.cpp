@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/audio_thread/mixer.h"
 #include "engine/deck_worker.h"
 #include "engine/output_rate.h"
 #include "engine_test_helpers.h"
@@ -140,32 +141,63 @@ TEST_F(AudioSystemTest, StreamThatDoesNotOpenLeavesTheSystemRunningSilently) {
   EXPECT_EQ(engine::ActiveSampleRate(), 0.0);
 }
 
-// The deck worker asks for real-time scheduling one step below the output's
-// audio thread; where the system refuses it the worker plays on at normal
-// priority, and nothing is shown or reported.
-TEST_F(AudioSystemTest, DeckWorkerRunsRealTimeWhereTheSystemAllowsIt) {
-  for (const testsupport::RealTimeLimitCase& c : testsupport::RealTimeLimitCases(engine::kDeckWorkerRealTimePriority)) {
+TEST(DeckWorkerPriority, IsOneBelowTheAudioThreadOrNormal) {
+  const struct {
+    int audio;
+    int worker;
+  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {5, 4}, {95, 94}, {99, 98}};
+  for (const auto& c : cases) EXPECT_EQ(engine::DeckWorkerPriorityFor(c.audio), c.worker) << c.audio;
+}
+
+// The deck worker follows the audio thread one step below whatever the
+// system granted it; where the audio thread got no real-time priority the
+// worker plays on at normal priority, and nothing is shown or reported.
+TEST_F(AudioSystemTest, DeckWorkerRunsOneBelowTheAudioThreadWhateverTheLimit) {
+  constexpr int kAsked = 5;  // what the output plug-in's audio thread asks for
+  FakeStreamerConfig().callbackRealTimePriority = kAsked;
+  const struct {
+    const char* who;
+    int rtprioLimit;  // -1: root's own privilege
+    int audio;
+    int worker;  // 0: normal scheduling
+  } cases[] = {
+      {"a privileged process", -1, 5, 4},   {"a user without a real-time limit", 0, 0, 0},
+      {"a user whose limit is 1", 1, 1, 0}, {"a user whose limit is 3", 3, 3, 2},
+      {"a user whose limit is 5", 5, 5, 4}, {"a user in the audio group (limit 95)", 95, 5, 4},
+  };
+  for (const auto& c : cases) {
+    testsupport::Scheduling audio;
     testsupport::Scheduling worker;
     int nice = 99;
     const auto startAndLook = [&] {
       engine::StartAudioSystem();
+      WaitForCallbacks(5);
+      const pid_t audioThread = engine::AudioThreadId();
+      ASSERT_NE(audioThread, 0) << c.who;
       std::vector<pid_t> threads;
-      for (int i = 0; i < 5000 && threads.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The worker looks at the audio thread a few times a second; the limit
+      // only keeps a failure from hanging.
+      for (int i = 0; i < 10000; ++i) {
         threads = testsupport::ThreadsNamed("deck worker");
+        audio = testsupport::SchedulingOf(audioThread);
+        if (threads.size() == 1) {
+          worker = testsupport::SchedulingOf(threads[0]);
+          if (worker.priority == c.worker && audio.priority == c.audio) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      // The worker takes its name once its scheduling is set.
       ASSERT_EQ(threads.size(), 1u) << c.who;
-      worker = testsupport::SchedulingOf(threads[0]);
       nice = testsupport::EffectivePriorityOf(threads[0]) - 120;
       engine::StopAudioSystem();
     };
-    if (!testsupport::RunWithRealTimeLimit(c.rtprioLimit, c.expected, startAndLook))
+    if (!testsupport::RunWithRealTimeLimit(c.rtprioLimit, c.audio, startAndLook))
       continue;  // not possible here
-    EXPECT_EQ(worker.policy, c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
-    EXPECT_EQ(worker.priority, c.expected) << c.who;
-    if (!c.expected) {
-      EXPECT_EQ(nice, 0) << c.who;
+    EXPECT_EQ(audio.policy, c.audio ? SCHED_FIFO : SCHED_OTHER) << c.who;
+    EXPECT_EQ(audio.priority, c.audio) << c.who;
+    EXPECT_EQ(worker.policy, c.worker ? SCHED_FIFO : SCHED_OTHER) << c.who;
+    EXPECT_EQ(worker.priority, c.worker) << c.who;
+    if (!c.worker && c.rtprioLimit >= 0) {
+      EXPECT_EQ(nice, 0) << c.who;  // an ordinary user may not lower it
     }
     EXPECT_TRUE(messages.texts.empty()) << c.who;
     EXPECT_TRUE(commands.empty()) << c.who;

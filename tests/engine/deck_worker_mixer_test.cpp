@@ -228,10 +228,32 @@ TEST_F(DeckWorkerMixerTest, FractionalOutputIsCarriedSoNoBacklogBuilds) {
     engine::EjectDeckA();
     FakeTrack track = LoadFakeTrack(engine::kDeckA, testsupport::MakeRampSignal(48000 * 10));
     track.deck->tempo = tempo;
-    for (int block = 0; block < 40; ++block) ASSERT_TRUE(track.deck->RenderBlock());
+    for (int block = 0; block < 40; ++block) {
+      ASSERT_TRUE(track.deck->RenderBlock());
+      track.deck->FlushQueue();  // more than the deck's pool holds
+    }
     const double expected = 40 * 2048 / tempo;
     EXPECT_LE(std::fabs(track.shifter->outputFrames - expected), 1.0) << tempo;
   }
+}
+
+// A full pool stops the rendering before the source is read, so that no
+// frame is lost, and the rendering goes on once the mixer gives blocks back.
+TEST_F(DeckWorkerMixerTest, FullPoolStopsTheWorkerWithoutLosingAFrame) {
+  const int frames = 48000 * 3;
+  FakeTrack track = LoadFakeTrack(engine::kDeckA, testsupport::MakeRampSignal(frames));
+  ASSERT_LT(track.deck->queue.BlockCount() * 2048, frames);
+  while (track.deck->RenderBlock()) {
+  }
+  EXPECT_FALSE(track.deck->endOfSource);
+  const int reads = track.source->getSamplesCalls;
+  EXPECT_FALSE(track.deck->RenderBlock());
+  EXPECT_EQ(track.source->getSamplesCalls, reads);
+
+  track.deck->playing = true;
+  std::vector<double> heard = PlayOut(*track.deck);
+  ASSERT_EQ(heard.size(), static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) ASSERT_EQ(heard[i], (i + 1) / 65536.0) << i;
 }
 
 TEST_F(DeckWorkerMixerTest, OddSampleCountsFeedWholeFramesOnly) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/thread_priority.h"
 #include "pluginhost/plugin_host.h"
 #include "pluginhost/registries.h"
 
@@ -77,6 +78,8 @@ void FakeAudioStreamer::StopByItself() {
 }
 
 void FakeAudioStreamer::Run() {
+  if (settings_.callbackRealTimePriority > 0)
+    platform::RequestRealTimeScheduling(settings_.callbackRealTimePriority);
   HeapBuf buffer;
   const int count = settings_.framesPerCallback * settings_.channels;
   buffer.Resize(count * static_cast<int>(sizeof(double)));

@@ -19,6 +19,9 @@ struct FakeStreamerSettings {
   double rateAfterOpen = 48000.0;
   int framesPerCallback = 256;
   int channels = 2;
+  // The real-time priority the callback thread asks for, as an output
+  // plug-in's audio thread does (0: it stays as it was started).
+  int callbackRealTimePriority = 0;
   // Called on the UI thread at every slot call ("open", "start", "stop",
   // "close", "destroy").
   std::function<void(const std::string& event)> onEvent;

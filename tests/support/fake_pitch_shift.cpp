@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/real_time_thread.h"
+
 namespace testsupport {
 
 FakePitchShift::~FakePitchShift() {
@@ -17,6 +19,7 @@ void FakePitchShift::Reset() {
 }
 
 double* FakePitchShift::GetInputBuffer(int frames) {
+  platform::RealTimeAllocationPermit allocatesOnPurpose;
   if (frames <= 0) {
     ++zeroFrameBufferRequests;
     inputBuffer_.reset();
@@ -29,6 +32,7 @@ double* FakePitchShift::GetInputBuffer(int frames) {
 }
 
 void FakePitchShift::PutSamples(int frames) {
+  platform::RealTimeAllocationPermit allocatesOnPurpose;
   if (frames <= 0) return;
   if (frames > inputBufferFrames_) {
     putMoreThanBuffer = true;
@@ -57,6 +61,7 @@ int FakePitchShift::ProduceInto(std::vector<double>* out, int maxFrames, int hel
 }
 
 void FakePitchShift::Flush() {
+  platform::RealTimeAllocationPermit allocatesOnPurpose;
   ++flushCalls;
   std::vector<double> tail;
   ProduceInto(&tail, 1 << 30, 0);
@@ -66,6 +71,7 @@ void FakePitchShift::Flush() {
 }
 
 int FakePitchShift::ReceiveSamples(int maxFrames, double* out) {
+  platform::RealTimeAllocationPermit allocatesOnPurpose;
   int written = 0;
   while (written < maxFrames && flushedRead_ + 2 <= flushed_.size()) {
     out[2 * written] = flushed_[flushedRead_];

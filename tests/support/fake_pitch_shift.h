@@ -4,7 +4,9 @@
 // tempo 1 it passes samples through unchanged. A latency holds the last
 // latencyFrames input frames back until Flush, like a real shifter's start-up.
 // GetInputBuffer hands out a buffer of exactly the frames asked for, so a
-// sanitizer catches any write past it.
+// sanitizer catches any write past it. It allocates for that on every block,
+// on the deck worker too, where the Debug build's real-time checks let it:
+// the worker's own rule is shown with shifters that keep it.
 #include <memory>
 #include <vector>
 

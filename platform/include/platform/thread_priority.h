@@ -5,6 +5,7 @@
 // jackd2 package's limits are switched on); elsewhere it is refused and the
 // thread runs on as it was.
 #include <pthread.h>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -17,9 +18,21 @@ inline int RequestRealTimeScheduling(int priority) {
   return RequestRealTimeScheduling(pthread_self(), priority);
 }
 
-// Lowers the calling thread's nice value by one step; false (and nothing
-// changed) where the system refuses, as it does for an ordinary user.
-bool RaiseCurrentThreadNice();
+// Puts the calling thread back under normal scheduling (SCHED_OTHER), which
+// every thread may do; its nice value stays.
+void UseNormalScheduling();
+
+// Lowers the calling thread's nice value by one step, which puts it one step
+// above normal priority; false (and nothing changed) where the system
+// refuses, as it does for an ordinary user.
+bool LowerCurrentThreadNice();
+
+// The calling thread's task id, asked of the kernel once per thread.
+pid_t CurrentThreadId();
+// The real-time priority of a thread of this process (its task id): its
+// SCHED_FIFO or SCHED_RR priority, 0 under normal scheduling, -1 when there
+// is no such thread.
+int RealTimePriorityOf(pid_t threadId);
 
 // Names the calling thread, or another thread of the process, for ps and
 // debuggers (at most 15 characters are kept).

@@ -2,8 +2,11 @@
 // An audio source: the decoder plug-in's sources and the host's cache-file
 // source. Samples are interleaved doubles, nominally -1..1; counts are values
 // (frames times channels), never bytes. One object is used by one thread at a
-// time (the media loader thread for decoder sources, the deck worker and UI
-// thread under the global state lock for cache-file sources).
+// time: decoder sources by the media loader thread; a cache-file source by
+// the media loader thread while it loads a deck that no other thread can
+// reach yet, then by the deck worker and the UI thread under the host's
+// GlobalStateLock. The deck worker runs at real-time priority: a source it
+// reads should not allocate once its deck plays.
 class PcmSource {
  public:
   virtual ~PcmSource() {}                        // 0

@@ -1,11 +1,13 @@
 #pragma once
 
 // A pitch shifter and time stretcher for one deck. Counts are frames; buffers
-// hold interleaved doubles. Created on the media loader thread under the
-// global state lock, used by the deck worker under that lock, destroyed with
-// its deck. The host calls, for every block, SetSampleRate, SetChannels,
-// SetPitch, SetTempo, GetInputBuffer, PutSamples and ReceiveSamples in that
-// order.
+// hold interleaved doubles. Created on the media loader thread while it loads
+// a deck that no other thread can reach yet, then used by the deck worker
+// under the host's GlobalStateLock, destroyed with its deck. The host calls,
+// for every block, SetSampleRate, SetChannels, SetPitch, SetTempo,
+// GetInputBuffer, PutSamples and ReceiveSamples in that order. The deck
+// worker runs at real-time priority: a shifter should not allocate once its
+// deck plays, at any tempo and pitch within 0.25 to 4.
 class PitchShift {
  public:
   virtual ~PitchShift() {}                                     // 0

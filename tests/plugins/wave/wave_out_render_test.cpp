@@ -63,35 +63,52 @@ TEST_F(WaveRenderPeriod, MixesAndConvertsOnePeriod) {
   }
 }
 
-TEST_F(WaveRenderPeriod, LargePeriodGrowsBothBuffersAndConvertsWhole) {
+TEST_F(WaveRenderPeriod, PeriodLargerThanTheBuffersIsRenderedInPartsWithoutGrowingThem) {
   EXPECT_EQ(state_.mixBuffer.GetSize(), kInitialMixBufferBytes);
   EXPECT_EQ(state_.pcmBuffer.GetSize(), kInitialPcmBufferBytes);
+  const void* mixData = state_.mixBuffer.data;
   state_.renderCallback.store(&RampMixer);
-  // 10000 frames of 2 channels: 20000 samples, more than the 16384 that Open
-  // sizes for; one doubling fits them.
+  // 10000 frames of 2 channels: 20000 samples, more than the 16384 the
+  // buffers hold: a part of 8192 frames, then one of 1808.
   std::vector<int16_t> out(20000 + 8, 0x5555);
   RenderPeriod(state_, out.data(), 10000);
-  EXPECT_EQ(state_.mixBuffer.GetSize(), 2 * kInitialMixBufferBytes);
-  EXPECT_EQ(state_.pcmBuffer.GetSize(), 2 * kInitialPcmBufferBytes);
-  EXPECT_EQ(g_log.sampleCount, 20000);
-  EXPECT_GE(g_log.bufferBytes, 20000 * 8);
-  for (int i = 0; i < 20000; ++i) ASSERT_EQ(out[i], i) << i;
+  EXPECT_EQ(g_log.calls, 2);
+  EXPECT_EQ(g_log.sampleCount, 3616);
+  for (int i = 0; i < 16384; ++i) ASSERT_EQ(out[i], i) << i;
+  for (int i = 16384; i < 20000; ++i) ASSERT_EQ(out[i], i - 16384) << i;
   EXPECT_EQ(out[20000], 0x5555);
 
-  // Eight channels: 80000 samples need two more doublings.
+  // Eight channels: parts of 2048 frames, whole frames each.
+  g_log = CallbackLog();
   state_.channelCount = 8;
   std::vector<int16_t> wide(80000);
   RenderPeriod(state_, wide.data(), 10000);
-  EXPECT_EQ(state_.mixBuffer.GetSize(), 8 * kInitialMixBufferBytes);
-  EXPECT_EQ(state_.pcmBuffer.GetSize(), 8 * kInitialPcmBufferBytes);
-  EXPECT_EQ(wide[79999], 79999 % 32768);
+  EXPECT_EQ(g_log.calls, 5);
+  EXPECT_EQ(g_log.channelCount, 8);
+  EXPECT_EQ(wide[79999], (79999 - 4 * 16384) % 32768);
 
-  // Smaller periods afterwards keep the grown buffers: no allocation.
-  const void* mixData = state_.mixBuffer.data;
-  state_.channelCount = 2;
-  RenderPeriod(state_, out.data(), 256);
   EXPECT_EQ(state_.mixBuffer.data, mixData);
-  EXPECT_EQ(state_.mixBuffer.GetSize(), 8 * kInitialMixBufferBytes);
+  EXPECT_EQ(state_.mixBuffer.GetSize(), kInitialMixBufferBytes);
+  EXPECT_EQ(state_.pcmBuffer.GetSize(), kInitialPcmBufferBytes);
+}
+
+TEST_F(WaveRenderPeriod, BuffersSizedForTheLargestPeriodTakeItInOnePart) {
+  // A stream with 100 ms of output latency at 48 kHz may ask for up to
+  // 200 ms at once.
+  EXPECT_EQ(LargestPeriodSamples(0.1, 48000, 2), 19200);
+  EXPECT_EQ(LargestPeriodSamples(0.0, 48000, 2), 0);
+  ASSERT_TRUE(PrepareRenderBuffers(state_, LargestPeriodSamples(0.1, 48000, 2)));
+  EXPECT_EQ(state_.mixBuffer.GetSize(), 19200 * 8);
+  EXPECT_EQ(state_.pcmBuffer.GetSize(), 19200 * 4);
+  state_.renderCallback.store(&RampMixer);
+  std::vector<int16_t> out(19200);
+  RenderPeriod(state_, out.data(), 9600);
+  EXPECT_EQ(g_log.calls, 1);
+  EXPECT_EQ(out[19199], 19199 % 32768);
+  // Never below the initial sizes.
+  WaveOutRenderState small;
+  ASSERT_TRUE(PrepareRenderBuffers(small, 100));
+  EXPECT_EQ(small.mixBuffer.GetSize(), kInitialMixBufferBytes);
 }
 
 TEST_F(WaveRenderPeriod, NoUserDataOrOutputTouchesNothing) {
