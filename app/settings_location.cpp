@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/prepare/cache_naming.h"
+#include "engine/prepare/media_loader.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
 
