@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/sound_server_run.h"
+#include "common/sound_bench.h"
 #include "support/child_process.h"
 #include "support/desktop_sound_server/desktop_sound_server.h"
 #include "support/desktop_sound_server/sound_recording.h"
@@ -50,20 +51,6 @@ void Print(const char* who, const ProcessCpu& cost) {
   std::printf("\n");
 }
 
-class BusyLoops {
- public:
-  explicit BusyLoops(int count) {
-    for (int i = 0; i < count; ++i) {
-      SpawnRequest request;
-      request.argv = {"/bin/sh", "-c", "while :; do :; done"};
-      loops_.push_back(Spawn(std::move(request)));
-    }
-  }
-
- private:
-  std::vector<Child> loops_;  // killed and reaped when they go
-};
-
 bool OneRun(SoundServerKind kind, double seconds, int busy) {
   XServer x;
   DesktopSoundServer server(kind);
@@ -83,7 +70,7 @@ bool OneRun(SoundServerKind kind, double seconds, int busy) {
     return std::printf("  deck A did not play\n"), false;
   std::this_thread::sleep_for(kSettle);
   {
-    BusyLoops loops(busy);
+    bench::BusyLoops loops(busy);
     server.StartRecording();
     Print("bransomelle", Measure(run.pid(), seconds));
     const ToneFaults faults = FindToneFaults(server.StopRecording(), 2, 48000, 440.0, 10.0);
@@ -112,7 +99,7 @@ bool OneRun(SoundServerKind kind, double seconds, int busy) {
   Child player = Spawn(std::move(request));
   std::this_thread::sleep_for(kSettle);
   {
-    BusyLoops loops(busy);
+    bench::BusyLoops loops(busy);
     server.StartRecording();
     Print("mpv", Measure(player.pid(), seconds));
     const ToneFaults faults = FindToneFaults(server.StopRecording(), 2, 48000, 440.0, 10.0);

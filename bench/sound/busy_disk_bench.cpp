@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/sound_server_run.h"
+#include "common/sound_bench.h"
 #include "support/child_process.h"
 #include "support/jack_server/jack_server.h"
 #include "support/media_fixtures.h"
@@ -47,34 +48,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace testsupport;
+using bench::Silence;
 
 constexpr int kRate = 48000;
 constexpr int kPeriodFrames = 256;
-constexpr int kSilenceFrames = kRate / 100;  // 10 ms
-constexpr int kSilentLevel = 1;              // of 32767: the mixer's silence is 0
 constexpr auto kDropInterval = 500ms;
 constexpr auto kPingInterval = 50ms;
-
-struct Silence {
-  double at = 0.0;  // seconds into the recording
-  double milliseconds = 0.0;
-};
-
-std::vector<Silence> SilencesIn(const std::vector<int16_t>& samples) {
-  std::vector<Silence> silences;
-  const size_t frames = samples.size() / 2;
-  size_t silentSince = 0;
-  bool silent = false;
-  for (size_t frame = 0; frame <= frames; ++frame) {
-    const bool quiet = frame < frames && std::abs(samples[2 * frame]) <= kSilentLevel &&
-                       std::abs(samples[2 * frame + 1]) <= kSilentLevel;
-    if (quiet && !silent) silentSince = frame;
-    if (!quiet && silent && frame - silentSince >= kSilenceFrames)
-      silences.push_back({static_cast<double>(silentSince) / kRate, (frame - silentSince) * 1000.0 / kRate});
-    silent = quiet;
-  }
-  return silences;
-}
 
 bool LoadUntilInDecks(ProgramRun& run, const std::string& display, const std::string& keys, size_t tracks) {
   return Within(60s, [&] {
@@ -259,7 +238,7 @@ RunResult OneRun(int writers, double seconds, bool drop) {
     dropper.reset();
     if (samples.empty()) return Failed("nothing was recorded");
     result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
-    result.silences = SilencesIn(samples);
+    result.silences = bench::SilencesIn(samples, kRate);
 
     // Row 2 is focused and selected since the load: it goes, then the quit,
     // the writers still busy.

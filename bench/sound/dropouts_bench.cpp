@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/sound_server_run.h"
+#include "common/sound_bench.h"
 #include "support/child_process.h"
 #include "support/jack_server/jack_server.h"
 #include "support/media_fixtures.h"
@@ -43,33 +44,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace testsupport;
+using bench::BusyLoops;
+using bench::LoadAverage;
+using Dropout = bench::Silence;
 
 constexpr int kRate = 48000;
 constexpr int kPeriodFrames = 256;
-constexpr int kDropoutFrames = kRate / 100;  // 10 ms
-constexpr int kSilentLevel = 1;              // of 32767: the mixer's silence is 0
-constexpr double kReplacementAt = 3.0;       // seconds into the recording
-
-struct Dropout {
-  double at = 0.0;  // seconds into the recording
-  double milliseconds = 0.0;
-};
-
-std::vector<Dropout> DropoutsIn(const std::vector<int16_t>& samples) {
-  std::vector<Dropout> dropouts;
-  const size_t frames = samples.size() / 2;
-  size_t silentSince = 0;
-  bool silent = false;
-  for (size_t frame = 0; frame <= frames; ++frame) {
-    const bool quiet = frame < frames && std::abs(samples[2 * frame]) <= kSilentLevel &&
-                       std::abs(samples[2 * frame + 1]) <= kSilentLevel;
-    if (quiet && !silent) silentSince = frame;
-    if (!quiet && silent && frame - silentSince >= kDropoutFrames)
-      dropouts.push_back({static_cast<double>(silentSince) / kRate, (frame - silentSince) * 1000.0 / kRate});
-    silent = quiet;
-  }
-  return dropouts;
-}
+constexpr double kReplacementAt = 3.0;  // seconds into the recording
 
 // Presses the load keys until the decks hold that many tracks and the loading
 // window has gone: keys pressed while the program still starts may go unseen.
@@ -100,28 +81,6 @@ bool WriteLongTrack(const std::string& path, double hours, int frequency) {
                   path};
   request.env = {"PATH=/usr/bin:/bin"};
   return !request.argv[0].empty() && Spawn(std::move(request)).WaitForExit(2h) == 0;
-}
-
-class BusyLoops {
- public:
-  explicit BusyLoops(int count) {
-    for (int i = 0; i < count; ++i) {
-      SpawnRequest request;
-      request.argv = {"/bin/sh", "-c", "while :; do :; done"};
-      loops_.push_back(Spawn(std::move(request)));
-    }
-  }
-
- private:
-  std::vector<Child> loops_;  // killed and reaped when they go
-};
-
-// The load averages over 1, 5 and 15 minutes.
-std::string LoadAverage() {
-  std::istringstream fields(ReadFileBytes("/proc/loadavg"));
-  std::string one, five, fifteen;
-  fields >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 struct RunResult {
@@ -240,7 +199,7 @@ RunResult OneRun(int busy, double seconds, double hours, const std::vector<std::
   }
   if (samples.empty()) return Failed("nothing was recorded");
   result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
-  result.dropouts = DropoutsIn(samples);
+  result.dropouts = bench::SilencesIn(samples, kRate);
   // jackd names each client that missed a period: "client = NAME was not finished".
   std::istringstream log(jack.Log());
   std::string otherLines;

@@ -1,0 +1,49 @@
+#include "common/sound_bench.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+
+#include "support/temp_dir.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kSilentLevel = 1;  // of 32767
+
+}  // namespace
+
+std::vector<Silence> SilencesIn(const std::vector<int16_t>& samples, int rate) {
+  const size_t shortest = static_cast<size_t>(rate / 100);  // 10 ms
+  std::vector<Silence> silences;
+  const size_t frames = samples.size() / 2;
+  size_t silentSince = 0;
+  bool silent = false;
+  for (size_t frame = 0; frame <= frames; ++frame) {
+    const bool quiet = frame < frames && std::abs(samples[2 * frame]) <= kSilentLevel &&
+                       std::abs(samples[2 * frame + 1]) <= kSilentLevel;
+    if (quiet && !silent) silentSince = frame;
+    if (!quiet && silent && frame - silentSince >= shortest)
+      silences.push_back({static_cast<double>(silentSince) / rate, (frame - silentSince) * 1000.0 / rate});
+    silent = quiet;
+  }
+  return silences;
+}
+
+BusyLoops::BusyLoops(int count) {
+  for (int i = 0; i < count; ++i) {
+    testsupport::SpawnRequest request;
+    request.argv = {"/bin/sh", "-c", "while :; do :; done"};
+    loops_.push_back(testsupport::Spawn(std::move(request)));
+  }
+}
+
+std::string LoadAverage() {
+  std::istringstream fields(testsupport::ReadFileBytes("/proc/loadavg"));
+  std::string one, five, fifteen;
+  fields >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+}  // namespace bench

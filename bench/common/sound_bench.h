@@ -1,0 +1,34 @@
+#pragma once
+// Pieces the sound benchmarks share: the silences of a recording, busy loops
+// that keep every core busy, and the machine's load average.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace bench {
+
+struct Silence {
+  double at = 0.0;  // seconds into the recording
+  double milliseconds = 0.0;
+};
+
+// Runs of 10 ms or more of silence in interleaved stereo 16-bit samples at
+// rate. A sample within 1 of 0 is silent: the mixer's silence is 0.
+std::vector<Silence> SilencesIn(const std::vector<int16_t>& samples, int rate);
+
+// Shell loops that spin until the object goes, when they are killed and
+// reaped.
+class BusyLoops {
+ public:
+  explicit BusyLoops(int count);
+
+ private:
+  std::vector<testsupport::Child> loops_;
+};
+
+// The load averages over 1, 5 and 15 minutes.
+std::string LoadAverage();
+
+}  // namespace bench
