@@ -1,6 +1,9 @@
 #include "common/sound_bench.h"
 
+#include <sched.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -44,6 +47,21 @@ std::string LoadAverage() {
   std::string one, five, fifteen;
   fields >> one >> five >> fifteen;
   return one + " " + five + " " + fifteen;
+}
+
+std::vector<RealTimeThread> RealTimeThreadsOf(pid_t pid) {
+  std::vector<RealTimeThread> threads;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    const pid_t tid = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+    sched_param parameters{};
+    if (sched_getscheduler(tid) != SCHED_FIFO || sched_getparam(tid, &parameters) != 0) continue;
+    std::string name = testsupport::ReadFileBytes(task.path().string() + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    threads.push_back({tid, name, parameters.sched_priority});
+  }
+  return threads;
 }
 
 }  // namespace bench

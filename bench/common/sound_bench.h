@@ -1,6 +1,8 @@
 #pragma once
 // Pieces the sound benchmarks share: the silences of a recording, busy loops
 // that keep every core busy, and the machine's load average.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,5 +32,13 @@ class BusyLoops {
 
 // The load averages over 1, 5 and 15 minutes.
 std::string LoadAverage();
+
+struct RealTimeThread {
+  int threadId;
+  std::string name;
+  int priority;
+};
+// The process's threads under real-time (FIFO) scheduling.
+std::vector<RealTimeThread> RealTimeThreadsOf(pid_t pid);
 
 }  // namespace bench

@@ -25,6 +25,7 @@
 
 #include "allocation_table.h"
 #include "app/sound_server_run.h"
+#include "common/sound_bench.h"
 #include "support/child_process.h"
 #include "support/jack_server/jack_server.h"
 #include "support/media_fixtures.h"
@@ -37,6 +38,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace testsupport;
+using bench::RealTimeThread;
+using bench::RealTimeThreadsOf;
 
 constexpr int kRate = 48000;
 constexpr int kPeriodFrames = 256;
@@ -51,27 +54,6 @@ std::map<int, long long> ReadTable(const std::string& path) {
   const int rows = std::min<int>(table->rowsTaken.load(), kAllocationTableRows);
   for (int i = 0; i < rows; ++i) counts[table->rows[i].threadId.load()] += table->rows[i].allocations.load();
   return counts;
-}
-
-struct RealTimeThread {
-  int threadId;
-  std::string name;
-  int priority;
-};
-
-std::vector<RealTimeThread> RealTimeThreadsOf(pid_t pid) {
-  std::vector<RealTimeThread> threads;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    const pid_t tid = static_cast<pid_t>(std::stoi(task.path().filename().string()));
-    sched_param parameters{};
-    if (sched_getscheduler(tid) != SCHED_FIFO || sched_getparam(tid, &parameters) != 0) continue;
-    std::string name = ReadFileBytes(task.path().string() + "/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    threads.push_back({tid, name, parameters.sched_priority});
-  }
-  return threads;
 }
 
 bool LoadUntilInDecks(ProgramRun& run, const std::string& display, const std::string& keys, size_t tracks,

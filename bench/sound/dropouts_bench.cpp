@@ -99,16 +99,8 @@ struct RunResult {
 // scheduling.
 std::string RealTimeThreadsOf(pid_t pid) {
   std::string threads;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    const pid_t tid = static_cast<pid_t>(std::stoi(task.path().filename().string()));
-    sched_param parameters{};
-    if (sched_getscheduler(tid) != SCHED_FIFO || sched_getparam(tid, &parameters) != 0) continue;
-    std::string name = ReadFileBytes(task.path().string() + "/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    threads += (threads.empty() ? "" : ", ") + name + " FIFO " + std::to_string(parameters.sched_priority);
-  }
+  for (const bench::RealTimeThread& thread : bench::RealTimeThreadsOf(pid))
+    threads += (threads.empty() ? "" : ", ") + thread.name + " FIFO " + std::to_string(thread.priority);
   return threads.empty() ? "none" : threads;
 }
 
