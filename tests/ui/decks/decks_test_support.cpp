@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <mutex>
+#include <thread>
 
 #include "engine/global_state_lock.h"
 #include "engine/peaks_file.h"
@@ -114,6 +115,23 @@ void ExpectColumnShowsBlock(const engine::WaveformImage& image, int x, int64_t b
 
 void ExpectColumnEmpty(const engine::WaveformImage& image, int x) {
   EXPECT_EQ(BarRows(image, x, 0, image.height - 1), std::make_pair(-1, -1)) << "column " << x;
+}
+
+bool AnotherThreadTakesTheGlobalStateLockWithin(std::chrono::milliseconds limit) {
+  bool taken = false;
+  std::thread other([&] {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!taken && std::chrono::steady_clock::now() < deadline) {
+      if (engine::GlobalStateLock().try_lock()) {
+        engine::GlobalStateLock().unlock();
+        taken = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  });
+  other.join();
+  return taken;
 }
 
 }  // namespace decks_test

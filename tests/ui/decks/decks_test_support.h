@@ -3,6 +3,7 @@
 // test, and decks made ready for the waveform without a media load.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -52,5 +53,9 @@ std::pair<int, int> BarRows(const ui::ArgbBitmap& image, int x, int top, int bot
 void ExpectColumnShowsBlock(const engine::WaveformImage& image, int x, int64_t block);
 // Checks that column x holds only the background.
 void ExpectColumnEmpty(const engine::WaveformImage& image, int x);
+
+// Whether a thread of its own takes and releases the GlobalStateLock within
+// limit: false while the calling thread, or any other, holds it throughout.
+bool AnotherThreadTakesTheGlobalStateLockWithin(std::chrono::milliseconds limit);
 
 }  // namespace decks_test

@@ -130,26 +130,10 @@ TEST_F(WaveformViewTest, OddWidthLeavesTheLastColumnEmpty) {
 std::atomic<int> g_slowReads{0};
 std::atomic<int> g_readsThatHeldTheLock{0};
 
-bool AnotherThreadTakesTheLockWithin(std::chrono::milliseconds limit) {
-  bool taken = false;
-  std::thread other([&] {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!taken && std::chrono::steady_clock::now() < deadline) {
-      if (engine::GlobalStateLock().try_lock()) {
-        engine::GlobalStateLock().unlock();
-        taken = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-  });
-  other.join();
-  return taken;
-}
-
 ssize_t SlowRead(int fd, void* buffer, size_t bytes, off_t offset) {
   g_slowReads++;
-  if (!AnotherThreadTakesTheLockWithin(std::chrono::milliseconds(300))) g_readsThatHeldTheLock++;
+  if (!decks_test::AnotherThreadTakesTheGlobalStateLockWithin(std::chrono::milliseconds(300)))
+    g_readsThatHeldTheLock++;
   return ::pread(fd, buffer, bytes, offset);
 }
 

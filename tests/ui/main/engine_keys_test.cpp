@@ -23,6 +23,7 @@
 #include "pluginhost/program_state.h"
 #include "tests/support/fake_pcm_source.h"
 #include "tests/support/temp_dir.h"
+#include "ui/decks/decks_test_support.h"
 #include "ui/main/app.h"
 #include "ui/main/app_record.h"
 #include "ui/main/engine_control.h"
@@ -69,27 +70,12 @@ class EngineKeysTest : public ::testing::Test {
 // A settings read while the GlobalStateLock is held would keep the deck
 // worker waiting on a busy disk: each open of the settings file checks that
 // another thread can take the lock meanwhile.
-bool AnotherThreadTakesTheLock() {
-  bool taken = false;
-  std::thread other([&] {
-    for (int attempt = 0; attempt < 40 && !taken; ++attempt) {
-      if (engine::GlobalStateLock().try_lock()) {
-        engine::GlobalStateLock().unlock();
-        taken = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-  });
-  other.join();
-  return taken;
-}
-
 std::atomic<int> g_opensUnderTheLock{0};
 std::atomic<int> g_destroyedUnderTheLock{0};
 
 int OpenCheckingTheLock(const char* path, int flags) {
-  if (!AnotherThreadTakesTheLock()) g_opensUnderTheLock++;
+  if (!decks_test::AnotherThreadTakesTheGlobalStateLockWithin(std::chrono::milliseconds(200)))
+    g_opensUnderTheLock++;
   return ::open(path, flags);
 }
 
@@ -98,7 +84,8 @@ class SourceCheckingTheLock : public testsupport::FakePcmSource {
  public:
   SourceCheckingTheLock() : FakePcmSource(std::vector<double>(64, 0.0), 48000.0) {}
   ~SourceCheckingTheLock() override {
-    if (!AnotherThreadTakesTheLock()) g_destroyedUnderTheLock++;
+    if (!decks_test::AnotherThreadTakesTheGlobalStateLockWithin(std::chrono::milliseconds(200)))
+      g_destroyedUnderTheLock++;
   }
 };
 
