@@ -124,26 +124,40 @@ void DeckPanel::PlaceTexts() {
 
 void DeckPanel::Refresh() {
   DeckSnapshot values;
+  WaveformInputs waveform;
   {
     // Only copies and the two text comparisons happen under the lock; the
     // deck may be replaced and freed as soon as it is released.
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     const engine::Deck* deck = engine::DeckAt(deckIndex_);
     values = CopyDeckValues(deck);
+    waveform = WaveformInputsOf(deck);
     lines_[1].SetText(deck ? std::string_view(deck->title) : std::string_view());
     lines_[2].SetText(deck ? std::string_view(deck->artist) : std::string_view());
   }
+  // The digits are all one width, so while the length stays and the line
+  // keeps its number of characters the fitted font still fits: a playing
+  // deck's line changes at every refresh, and measuring it costs a shaping of
+  // the text in up to seven fonts.
+  const size_t shownSize = lines_[0].text().size();
+  const bool lengthChanged = positionLineLength_ != values.length;
   positionLineLength_ = values.length;
-  if (lines_[0].SetText(FormatPositionLine(letter_, values.position, values.length))) FitPositionLine();
+  if (lines_[0].SetText(FormatPositionLine(letter_, values.position, values.length)) &&
+      (lengthChanged || lines_[0].text().size() != shownSize))
+    FitPositionLine();
   lines_[3].SetText(FormatFaderLine(values.faderDb));
   lines_[4].SetText(FormatCuePointLine(values.cuePoint));
   // The labels are filled from the left without gaps, so a cleared hot cue
-  // moves the later ones along: empty them all, then fill.
-  for (StaticText& label : hotCueLabels_)
-    if (!label.text().empty()) label.SetText("");
-  for (int i = 0; i < values.hotCueCount; ++i)
-    hotCueLabels_[i].SetText(FormatHotCueLabel(values.hotCueNumbers[i], values.hotCueSeconds[i]));
-  waveform_->update();
+  // moves the later ones along. Each label is given its final text at once:
+  // one that keeps its text is not redrawn.
+  for (int i = 0; i < kDeckHotCueLabelCount; ++i)
+    hotCueLabels_[i].SetText(i < values.hotCueCount
+                                 ? FormatHotCueLabel(values.hotCueNumbers[i], values.hotCueSeconds[i])
+                                 : std::string());
+  if (waveformShown_ != waveform) {
+    waveformShown_ = waveform;
+    waveform_->update();
+  }
 }
 
 void DeckPanel::paintEvent(QPaintEvent* event) {

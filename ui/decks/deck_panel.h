@@ -2,15 +2,18 @@
 // One deck's panel: its waveform window, five text lines (position and
 // length, title, artist, fader level, cue point) and four hot-cue labels, on
 // the panel background 0x333333. Refresh copies the deck's values under the
-// GlobalStateLock, sets the texts that changed and repaints the waveform; the
-// main window calls it every 33 ms. UI thread only.
+// GlobalStateLock, sets the texts that changed and repaints the waveform when
+// what it is drawn from changed; the main window calls it every 33 ms. UI
+// thread only.
 #include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "ui/decks/deck_panel_layout.h"
+#include "ui/decks/deck_waveform.h"
 #include "ui/decks/static_text.h"
 #include "ui/kit/virtual_window_painter.h"
 #include "ui/kit/window_sizer.h"
@@ -80,6 +83,8 @@ class DeckPanel : public QWidget {
   QSize laidOutSize_;
   bool laidOut_ = false;
   WaveformView* waveform_ = nullptr;
+  // What the waveform was last asked to show; none before the first refresh.
+  std::optional<WaveformInputs> waveformShown_;
 };
 
 }  // namespace ui

@@ -75,6 +75,19 @@ int PeakBarHeight(int tallest, float value) {
   return static_cast<int>(product);
 }
 
+WaveformInputs WaveformInputsOf(const engine::Deck* deck) {
+  WaveformInputs inputs;
+  if (!deck) return inputs;
+  inputs.deckSerial = deck->serial;
+  inputs.loaded = deck->loaded;
+  if (!inputs.loaded) return inputs;
+  inputs.peakBlocksPerSecond = deck->peakBlocksPerSecond;
+  inputs.firstBlock = FirstPeakBlock(deck->position.load(), deck->peakBlocksPerSecond, 0);
+  inputs.peaks = deck->peaks.data();
+  inputs.peakBytes = deck->peaks.size();
+  return inputs;
+}
+
 const engine::WaveformImage* DrawDeckWaveform(engine::Deck& deck, int width, int height) {
   if (!deck.loaded) return nullptr;
   engine::WaveformImage& image = deck.waveformBitmap;

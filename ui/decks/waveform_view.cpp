@@ -86,9 +86,15 @@ void WaveformView::paintEvent(QPaintEvent*) {
   if (canvas_.width() != width() || canvas_.height() != height()) canvas_.Resize(width(), height());
   ComposeWaveform(canvas_, this);
   if (canvas_.IsEmpty()) return;
+  // Every pixel of the picture is opaque, so its bytes read as RGB32 too, the
+  // window's own format: the copy is a plain blit, not a conversion of each
+  // pixel spread over Qt's thread pool 30 times a second.
+  const QImage& picture = canvas_.image();
+  const QImage opaque(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                      QImage::Format_RGB32);
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(0, 0, canvas_.image());
+  painter.drawImage(0, 0, opaque);
 }
 
 }  // namespace ui

@@ -221,8 +221,8 @@ TEST_F(DeckPanelTest, RedrawsOnlyTextsThatChanged) {
   Refresh();
   EXPECT_EQ(A().textLine(1).repaintRequests(), titleRepaints);
   EXPECT_EQ(A().textLine(3).repaintRequests(), faderRepaints);
-  // A set label is emptied and refilled at every refresh; an empty one stays.
-  EXPECT_EQ(A().hotCueLabel(0).repaintRequests(), labelRepaints + 2);
+  // A label that keeps its hot cue is not redrawn, nor is an empty one.
+  EXPECT_EQ(A().hotCueLabel(0).repaintRequests(), labelRepaints);
   EXPECT_EQ(A().hotCueLabel(1).repaintRequests(), emptyLabelRepaints);
   EXPECT_EQ(Label(A(), 0), "HC2: 0:05.000");
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +59,19 @@ void ExpectSameImage(const ui::ArgbBitmap& actual, const ui::ArgbBitmap& expecte
                       << expected.GetPixel(x, y);
   EXPECT_EQ(differing, 0);
 }
+
+// Counts the paint events a window receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* window) { window->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
 
 class WaveformViewTest : public decks_test::PlayerFixture {
  protected:
@@ -147,6 +163,61 @@ TEST_F(WaveformViewTest, APaintOnASlowDiskLeavesTheLockFree) {
   EXPECT_EQ(g_readsThatHeldTheLock.load(), 0) << "of " << g_slowReads.load() << " slow reads";
   // The picture is still the track's.
   EXPECT_EQ(BarRows(shown, 167, 50, 88), std::make_pair(73, 80));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaveformViewTest, TheRefreshRepaintsAWaveformOnlyWhenItsPictureChanges) {
+  view_->Window()->show();
+  PaintCounter a(WaveformA());
+  PaintCounter b(view_->PanelB()->WaveformWindow());
+  const auto refresh = [&] {
+    view_->RefreshDeckA();
+    view_->RefreshDeckB();
+    QApplication::processEvents();
+  };
+  refresh();
+  const auto setDeckA = [](auto change) {
+    return [change] {
+      std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+      change(*engine::DeckAt(engine::kDeckA));
+    };
+  };
+  const auto positionA = [&](double seconds) {
+    return setDeckA([seconds](engine::Deck& deck) { deck.position.store(seconds); });
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool repaintsA;
+  } steps[] = {
+      {"nothing changed", [] {}, false},
+      {"a track loaded", [&] { LoadDeckA(1.0); }, true},
+      {"nothing changed, track loaded", [] {}, false},
+      {"the same hundredth of a second", positionA(1.004), false},
+      {"the next hundredth", positionA(1.01), true},
+      {"the fader moved", setDeckA([](engine::Deck& deck) { deck.faderDb.store(-6.0); }), false},
+      {"the deck ejected",
+       [] {
+         std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
+         engine::EjectDeckA();
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int aBefore = a.paints;
+    const int bBefore = b.paints;
+    step.change();
+    refresh();
+    if (step.repaintsA)
+      EXPECT_GT(a.paints, aBefore);
+    else
+      EXPECT_EQ(a.paints, aBefore);
+    EXPECT_EQ(b.paints, bBefore) << "deck B, idle and empty, was repainted";
+  }
 }
 
 }  // namespace
