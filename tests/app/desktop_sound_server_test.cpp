@@ -33,6 +33,15 @@ using testsupport::Within;
 
 constexpr int kRate = 48000;
 constexpr double kToneHz = 440.0;
+// The most a thread of the program may take once the output has stopped: a
+// thread that spins on a lost server takes a whole core, the program's own
+// take a few per cent while the decks stand, several times that under the
+// sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kStoppedThreadLimit = 15.0;
+#else
+constexpr double kStoppedThreadLimit = 5.0;
+#endif
 
 struct DesktopRun {
   explicit DesktopRun(SoundServerKind kind) : server(kind) {}
@@ -212,7 +221,7 @@ TEST_P(DesktopSoundServerTest, AServerThatDiesIsToldAndComesBackInOneCycle) {
   // Nothing is left spinning on the lost server.
   const testsupport::ProcessCpu cpu = testsupport::MeasureProcessCpu(s.run.pid(), 2000ms);
   RecordProperty("busiest_thread", cpu.busiestName + " " + std::to_string(cpu.busiestThread) + "%");
-  EXPECT_LT(cpu.busiestThread, 50.0) << cpu.busiestName;
+  EXPECT_LT(cpu.busiestThread, kStoppedThreadLimit) << cpu.busiestName;
   const auto [lines, mostRepeated] = s.LinesAndMostRepeatedSince(stderrBefore);
   RecordProperty("stderr_lines", static_cast<int>(lines));
   EXPECT_LT(lines, 100u) << s.run.Stderr().substr(stderrBefore);
