@@ -19,8 +19,12 @@ inline constexpr const char kLeakSuppressions[] =
 // blocks from it, as every other heap block is.
 inline constexpr const char kLeakCheckAsanOptions[] = "intercept_tls_get_addr=0";
 
-// ALSA's JACK plug-in loads libjack, and unloads it again when the output
-// closes. The memory libjack keeps for the process would then be reported as
-// leaked from frames in a module no longer known, which no suppression can
-// name. Loaded for the whole process, libjack keeps that memory reachable.
-inline void KeepJackLoadedForLeakChecks() { dlopen("libjack.so.0", RTLD_LAZY | RTLD_NODELETE); }
+// ALSA's JACK plug-in loads libjack, and PipeWire's plug-in libpipewire, and
+// each unloads its library again when the output closes. The memory the
+// library keeps for the process would then be reported as leaked from frames
+// in a module no longer known, which no suppression can name. Loaded for the
+// whole process, the library keeps that memory reachable.
+inline void KeepSoundServerClientsLoadedForLeakChecks() {
+  dlopen("libjack.so.0", RTLD_LAZY | RTLD_NODELETE);
+  dlopen("libpipewire-0.3.so.0", RTLD_LAZY | RTLD_NODELETE);
+}

@@ -12,6 +12,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 namespace {
 
-__attribute__((constructor)) void KeepJackLoaded() { KeepJackLoadedForLeakChecks(); }
+__attribute__((constructor)) void KeepSoundServerClientsLoaded() {
+  KeepSoundServerClientsLoadedForLeakChecks();
+}
 
 }  // namespace

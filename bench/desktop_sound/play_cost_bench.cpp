@@ -8,9 +8,10 @@
 // same device and is measured the same way. Over the program's measured
 // seconds the sink's monitor is recorded, and its silences of 10 ms and its
 // discontinuities are counted by the recording's own time. Busy loops, one
-// shell loop each, may run meanwhile.
+// shell loop each, may run meanwhile. The program's output runs at the
+// sample rate given ("wo_samplerate"), mpv's at the track's, 44100 Hz.
 //   bench_play_cost [pulseaudio|pipewire, default pulseaudio] [seconds, default 20] [runs, default 3]
-//                   [busy loops, default 0]
+//                   [busy loops, default 0] [program's sample rate, default 44100]
 // The program is $BRANSOMELLE_EXE, or the build's own.
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ void Print(const char* who, const ProcessCpu& cost) {
   std::printf("\n");
 }
 
-bool OneRun(SoundServerKind kind, double seconds, int busy) {
+bool OneRun(SoundServerKind kind, double seconds, int busy, int rate) {
   XServer x;
   DesktopSoundServer server(kind);
   ProgramRun run;
@@ -65,6 +66,8 @@ bool OneRun(SoundServerKind kind, double seconds, int busy) {
   const std::string track = run.dir().File("tone.flac");
   if (!WriteMediaFile(track, tone)) return std::printf("  cannot write the track\n"), false;
   run.SeedPlaylist({track, track});
+  WriteFileBytes(run.SettingsFile("bransomelle_wave.ini"),
+                 "[bransomelle_wave]\nwo_samplerate=" + std::to_string(rate) + "\n");
   run.Start(x.display(), server.AlsaConfigPath(), server.ClientEnvironment());
   if (!LoadUntilInDecks(x, run, "Down shift+Left", 1) || !PressInMainWindow(x.display(), "d"))
     return std::printf("  deck A did not play\n"), false;
@@ -116,16 +119,18 @@ int main(int argc, char** argv) {
   const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
   const int busy = argc > 4 ? std::atoi(argv[4]) : 0;
+  const int rate = argc > 5 ? std::atoi(argv[5]) : 44100;
   const SoundServerKind kind =
       serverName == "pipewire" ? SoundServerKind::kPipeWire : SoundServerKind::kPulseAudio;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!std::getenv("BRANSOMELLE_EXE")) ::setenv("BRANSOMELLE_EXE", BRANSOMELLE_EXE_DEFAULT, 1);
-  std::printf("one deck playing on %s, %.0f s measured after %lld s, %d runs, %d busy loops, load %s",
-              SoundServerName(kind), seconds, static_cast<long long>(kSettle.count()), runs, busy,
-              ReadFileBytes("/proc/loadavg").c_str());
+  std::printf(
+      "one deck playing on %s at %d Hz, %.0f s measured after %lld s, %d runs, %d busy loops, load %s",
+      SoundServerName(kind), rate, seconds, static_cast<long long>(kSettle.count()), runs, busy,
+      ReadFileBytes("/proc/loadavg").c_str());
   for (int i = 0; i < runs; ++i) {
     std::printf("run %d\n", i + 1);
-    if (!OneRun(kind, seconds, busy)) return 1;
+    if (!OneRun(kind, seconds, busy, rate)) return 1;
   }
   return 0;
 }

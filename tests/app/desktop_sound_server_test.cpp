@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,29 @@ using testsupport::Within;
 
 constexpr int kRate = 48000;
 constexpr double kToneHz = 440.0;
+// The most a thread of the program may take once the output has stopped: a
+// thread that spins on a lost server takes a whole core, the program's own
+// take a few per cent while the decks stand, several times that under the
+// sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kStoppedThreadLimit = 15.0;
+#else
+constexpr double kStoppedThreadLimit = 5.0;
+#endif
 
 struct DesktopRun {
   explicit DesktopRun(SoundServerKind kind) : server(kind) {}
 
-  std::string Start() {
+  // outputRate: the output's "wo_samplerate", 0 for the default.
+  std::string Start(int outputRate = 0) {
+    if (std::string why = StartServers(); !why.empty()) return why;
+    return StartProgram(outputRate);
+  }
+  std::string StartServers() {
     if (std::string why = x.Start(); !why.empty()) return why;
-    if (std::string why = server.Start(); !why.empty()) return why;
+    return server.Start();
+  }
+  std::string StartProgram(int outputRate = 0) {
     testsupport::MediaSpec spec;
     spec.seconds = 30.0;
     spec.frequenciesHz = {kToneHz};
@@ -47,6 +64,9 @@ struct DesktopRun {
       if (!testsupport::WriteMediaFile(tracks.back(), spec)) return "the fixture tracks could not be made";
     }
     run.SeedPlaylist(tracks);
+    if (outputRate > 0)
+      testsupport::WriteFileBytes(run.SettingsFile("bransomelle_wave.ini"),
+                                  "[bransomelle_wave]\nwo_samplerate=" + std::to_string(outputRate) + "\n");
     run.Start(x.display(), server.AlsaConfigPath(), server.ClientEnvironment());
     return "";
   }
@@ -127,11 +147,15 @@ std::string ParamName(const ::testing::TestParamInfo<SoundServerKind>& info) {
 
 class DesktopSoundServerTest : public ::testing::TestWithParam<SoundServerKind> {};
 
+using ServerAndRate = std::tuple<SoundServerKind, int>;
+class DesktopSoundWholeTest : public ::testing::TestWithParam<ServerAndRate> {};
+
 // Ten seconds of deck A, as the monitor of the server's sink records them:
-// no message box, no stop, no silence of 10 ms, no step a sine cannot make.
-TEST_P(DesktopSoundServerTest, DeckAIsHeardWhole) {
-  DesktopRun s(GetParam());
-  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+// no message box, no stop, no silence of 10 ms, no step a sine cannot make;
+// at the sink's rate and at one the server converts.
+TEST_P(DesktopSoundWholeTest, DeckAIsHeardWhole) {
+  DesktopRun s(std::get<0>(GetParam()));
+  if (std::string why = s.Start(std::get<1>(GetParam())); !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(s.PlayDeckA()) << s.run.Stderr();
   ASSERT_TRUE(s.Heard()) << s.Looked();
   ASSERT_TRUE(s.server.StartRecording());
@@ -160,6 +184,22 @@ TEST_P(DesktopSoundServerTest, AServerThatPausesIsWaitedFor) {
   EXPECT_EQ(s.Quit(), 0) << s.run.Stderr();
 }
 
+// A server that does not answer while the output opens and asks for its
+// first periods, and answers three seconds later, gets no box either, and
+// the program plays.
+TEST_P(DesktopSoundServerTest, AServerPausedAtStartUpIsWaitedFor) {
+  DesktopRun s(GetParam());
+  if (std::string why = s.StartServers(); !why.empty()) GTEST_SKIP() << why;
+  s.server.Pause();
+  ASSERT_EQ(s.StartProgram(), "");
+  std::this_thread::sleep_for(3s);
+  s.server.Resume();
+  ASSERT_TRUE(s.PlayDeckA()) << s.run.Stderr();
+  EXPECT_TRUE(s.Heard()) << s.Looked();
+  EXPECT_FALSE(s.BoxShown()) << s.run.Stderr();
+  EXPECT_EQ(s.Quit(), 0) << s.run.Stderr();
+}
+
 // A server killed while deck A plays gets the box, and the output does not
 // fill stderr meanwhile; once the server is back, one preferences cycle
 // brings the sound.
@@ -180,8 +220,10 @@ TEST_P(DesktopSoundServerTest, AServerThatDiesIsToldAndComesBackInOneCycle) {
   PressIn(s.x.display(), *box, "Return");
   // Nothing is left spinning on the lost server.
   const testsupport::ProcessCpu cpu = testsupport::MeasureProcessCpu(s.run.pid(), 2000ms);
-  EXPECT_LT(cpu.busiestThread, 50.0) << cpu.busiestName;
+  RecordProperty("busiest_thread", cpu.busiestName + " " + std::to_string(cpu.busiestThread) + "%");
+  EXPECT_LT(cpu.busiestThread, kStoppedThreadLimit) << cpu.busiestName;
   const auto [lines, mostRepeated] = s.LinesAndMostRepeatedSince(stderrBefore);
+  RecordProperty("stderr_lines", static_cast<int>(lines));
   EXPECT_LT(lines, 100u) << s.run.Stderr().substr(stderrBefore);
   EXPECT_LT(mostRepeated, 10u) << s.run.Stderr().substr(stderrBefore);
 
@@ -194,5 +236,13 @@ TEST_P(DesktopSoundServerTest, AServerThatDiesIsToldAndComesBackInOneCycle) {
 INSTANTIATE_TEST_SUITE_P(Servers, DesktopSoundServerTest,
                          ::testing::Values(SoundServerKind::kPulseAudio, SoundServerKind::kPipeWire),
                          ParamName);
+INSTANTIATE_TEST_SUITE_P(ServersAndRates, DesktopSoundWholeTest,
+                         ::testing::Combine(::testing::Values(SoundServerKind::kPulseAudio,
+                                                              SoundServerKind::kPipeWire),
+                                            ::testing::Values(44100, 48000)),
+                         [](const ::testing::TestParamInfo<ServerAndRate>& info) {
+                           return std::string(testsupport::SoundServerName(std::get<0>(info.param))) + "_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

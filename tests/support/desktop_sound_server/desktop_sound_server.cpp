@@ -43,7 +43,15 @@ DesktopSoundServer::~DesktopSoundServer() {
   EndAll();
 }
 
-std::string DesktopSoundServer::AlsaConfigPath() const { return "/usr/share/alsa/alsa.conf:" + alsaConfig_; }
+std::string DesktopSoundServer::AlsaConfigPath() const {
+  // The system's alsa.conf loads the pulseaudio package's hook, which makes
+  // PulseAudio's plug-in the default device whenever a PulseAudio server
+  // answers, and pipewire-pulse does: behind it the PipeWire runs would play
+  // through PulseAudio's plug-in, not through PipeWire's own as a PipeWire
+  // desktop (which has no pulseaudio package) does.
+  if (kind_ == SoundServerKind::kPipeWire) return alsaConfig_;
+  return "/usr/share/alsa/alsa.conf:" + alsaConfig_;
+}
 
 std::vector<std::string> DesktopSoundServer::ClientEnvironment() const {
   return {"PULSE_SERVER=unix:" + runtime_ + "/pulse/native", "PIPEWIRE_RUNTIME_DIR=" + runtime_};

@@ -36,10 +36,11 @@ class DesktopSoundServer {
   void Pause();
   void Resume();
 
-  // An ALSA configuration file (read after the system's alsa.conf) whose
-  // default device plays into this server through its ALSA plug-in.
+  // An ALSA configuration file whose default device plays into this server
+  // through its ALSA plug-in.
   const std::string& AlsaConfig() const { return alsaConfig_; }
-  // The value for ALSA_CONFIG_PATH.
+  // The value for ALSA_CONFIG_PATH: that file after the system's alsa.conf
+  // for PulseAudio, that file alone for PipeWire.
   std::string AlsaConfigPath() const;
   // The environment entries ("NAME=value") a client needs to reach the
   // server, beside ALSA_CONFIG_PATH.

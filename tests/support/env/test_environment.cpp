@@ -28,7 +28,9 @@ struct ApplyTestEnvironment {
 
 // The output plug-in's tests reach JACK through ALSA's plug-in, as the
 // program does.
-__attribute__((constructor)) void KeepJackLoaded() { KeepJackLoadedForLeakChecks(); }
+__attribute__((constructor)) void KeepSoundServerClientsLoaded() {
+  KeepSoundServerClientsLoadedForLeakChecks();
+}
 
 }  // namespace
 
