@@ -34,14 +34,11 @@ using testsupport::Within;
 constexpr int kRate = 48000;
 constexpr double kToneHz = 440.0;
 // The most a thread of the program may take once the output has stopped: a
-// thread that spins on a lost server takes a whole core, the program's own
-// take a few per cent while the decks stand, several times that under the
-// sanitizers.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kStoppedThreadLimit = 15.0;
-#else
-constexpr double kStoppedThreadLimit = 5.0;
-#endif
+// thread that spins on a lost server takes most of a core, while the
+// program's own take a few per cent with the decks standing (the deck worker
+// still wakes every millisecond). The margin is for a busy machine and the
+// sanitizer build, so that only a spin fails the test.
+constexpr double kStoppedThreadLimit = 25.0;
 
 struct DesktopRun {
   explicit DesktopRun(SoundServerKind kind) : server(kind) {}
