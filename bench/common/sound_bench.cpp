@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/sound_server_run.h"
 #include "support/temp_dir.h"
 
 namespace bench {
@@ -62,6 +63,20 @@ std::vector<RealTimeThread> RealTimeThreadsOf(pid_t pid) {
     threads.push_back({tid, name, parameters.sched_priority});
   }
   return threads;
+}
+
+bool ProgramHeardOn(const testsupport::JackServer& jack) {
+  const std::vector<std::string> ports = jack.PortsOf("bransomelle");
+  return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > 0.01;
+}
+
+bool PlayDeckAUntilHeard(const testsupport::JackServer& jack, const std::string& display) {
+  using namespace std::chrono_literals;
+  const auto heard = [&] { return ProgramHeardOn(jack); };
+  bool playing = false;
+  for (int press = 0; press < 3 && !playing; ++press)
+    playing = testsupport::PressInMainWindow(display, "d") && testsupport::Within(5s, heard);
+  return playing;
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the sound benchmarks share: the silences of a recording, busy loops
-// that keep every core busy, and the machine's load average.
+// that keep every core busy, the machine's load average, and starting deck A
+// on JACK.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/jack_server/jack_server.h"
 
 namespace bench {
 
@@ -40,5 +42,14 @@ struct RealTimeThread {
 };
 // The process's threads under real-time (FIFO) scheduling.
 std::vector<RealTimeThread> RealTimeThreadsOf(pid_t pid);
+
+// Whether the program's two JACK ports carry sound over half a second.
+bool ProgramHeardOn(const testsupport::JackServer& jack);
+
+// Presses D in the main window on display until the program's JACK ports
+// carry sound, at most three times: D toggles play, so it is pressed again
+// only while nothing is heard (a press as the loading window goes may reach
+// no window).
+bool PlayDeckAUntilHeard(const testsupport::JackServer& jack, const std::string& display);
 
 }  // namespace bench

@@ -90,14 +90,7 @@ std::string OneRun(double seconds) {
        std::string("BRANSOMELLE_ALLOCATION_TRACE=") +
            (std::getenv("BRANSOMELLE_ALLOCATION_TRACE") ? std::getenv("BRANSOMELLE_ALLOCATION_TRACE") : "")});
   if (!LoadUntilInDecks(run, x.display(), "Down shift+Left", 1, 60s)) return "deck A did not load";
-  const auto heard = [&] {
-    const std::vector<std::string> ports = jack.PortsOf("bransomelle");
-    return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > 0.01;
-  };
-  bool playing = false;
-  for (int press = 0; press < 3 && !playing; ++press)
-    playing = PressInMainWindow(x.display(), "d") && Within(5s, heard);
-  if (!playing) return "deck A is not heard";
+  if (!bench::PlayDeckAUntilHeard(jack, x.display())) return "deck A is not heard";
 
   const std::map<int, long long> before = ReadTable(tablePath);
   const auto start = Clock::now();
@@ -116,7 +109,7 @@ std::string OneRun(double seconds) {
   at(20.0);
   const std::vector<RealTimeThread> realTime = RealTimeThreadsOf(run.pid());
   const std::map<int, long long> after = ReadTable(tablePath);
-  const bool stillHeard = heard();
+  const bool stillHeard = bench::ProgramHeardOn(jack);
 
   long long all = 0;
   for (const auto& [thread, count] : after) all += count - (before.count(thread) ? before.at(thread) : 0);

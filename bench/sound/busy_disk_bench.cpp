@@ -204,14 +204,7 @@ RunResult OneRun(int writers, double seconds, bool drop) {
             {"JACK_DEFAULT_SERVER=" + jack.name(), "BRANSOMELLE_LOCK_HOLDS=1"});
 
   if (!LoadUntilInDecks(run, x.display(), "Down shift+Left", 1)) return Failed("deck A did not load");
-  const auto heard = [&] {
-    const std::vector<std::string> ports = jack.PortsOf("bransomelle");
-    return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > 0.01;
-  };
-  bool playing = false;
-  for (int press = 0; press < 3 && !playing; ++press)
-    playing = PressInMainWindow(x.display(), "d") && Within(5s, heard);
-  if (!playing) return Failed("deck A is not heard");
+  if (!bench::PlayDeckAUntilHeard(jack, x.display())) return Failed("deck A is not heard");
   const std::optional<std::string> mainWindow = WaitForWindow(x.display(), "^Bransomelle$");
   if (!mainWindow) return Failed("no main window");
 

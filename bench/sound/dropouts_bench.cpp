@@ -151,16 +151,7 @@ RunResult OneRun(int busy, double seconds, double hours, const std::vector<std::
   if (!LoadUntilInDecks(run, x.display(), "Down shift+Left", 1, 60s)) return Failed("deck A did not load");
   if (hours > 0.0 && !LoadUntilInDecks(run, x.display(), "Up shift+Right", 2, 2h))
     return Failed("deck B did not load");
-  const auto heard = [&] {
-    const std::vector<std::string> ports = jack.PortsOf("bransomelle");
-    return ports.size() == 2 && jack.RecordPeak(ports, 0.5) > 0.01;
-  };
-  // D toggles play, so it is pressed again only while nothing is heard: a
-  // press as the loading window goes may reach no window.
-  bool playing = false;
-  for (int press = 0; press < 3 && !playing; ++press)
-    playing = PressInMainWindow(x.display(), "d") && Within(5s, heard);
-  if (!playing) return Failed("deck A is not heard");
+  if (!bench::PlayDeckAUntilHeard(jack, x.display())) return Failed("deck A is not heard");
 
   const std::string heldCacheFile = LargestCacheFileOf(run);
   std::vector<int16_t> samples;
