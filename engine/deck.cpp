@@ -5,6 +5,7 @@
 
 #include "engine/fader.h"
 #include "engine/output_rate.h"
+#include "engine/reads_ahead.h"
 #include "engine/settings_access.h"
 #include "engine/tolerance.h"
 #include "platform/file_io.h"
@@ -118,6 +119,12 @@ bool Deck::BufferLevel() {
   if (channels <= 0) channels = kDeckChannels;
   const double bufferedMs = static_cast<double>(QueuedBytes()) / (channels * rate * 8.0) * 1000.0;
   return static_cast<int64_t>(bufferedMs) < refillThresholdMs;
+}
+
+bool Deck::NextRenderWaitsForDisk() {
+  if (endOfSource || drainingShifterTail_) return false;
+  auto* readsAhead = dynamic_cast<ReadsAhead*>(source.get());
+  return readsAhead && readsAhead->NextChunkWaitsForDisk();
 }
 
 bool Deck::RenderBlock() {

@@ -116,6 +116,9 @@ struct Deck {
   // the whole track. Allocates nothing: its scratch buffers are sized when
   // the deck is built.
   bool RenderBlock();
+  // Whether RenderBlock would now wait for a block of the source's file that
+  // its read-ahead is still reading (engine/reads_ahead.h).
+  bool NextRenderWaitsForDisk();
   // Playing, cue held or a hot cue held. Safe on any thread.
   bool IsBusy() const;
   // Carries out the end of the track that the mixer noticed: forward, the

@@ -23,7 +23,7 @@ constexpr int kPassesBetweenFollows = 50;
 
 void FillDeck(Deck& deck) {
   for (int blocks = 0; blocks < kMaxBlocksPerPass && deck.BufferLevel(); ++blocks) {
-    if (!deck.RenderBlock()) break;
+    if (deck.NextRenderWaitsForDisk() || !deck.RenderBlock()) break;
   }
 }
 

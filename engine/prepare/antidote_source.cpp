@@ -95,6 +95,17 @@ bool AntidoteSource::ReadChunk() {
   return true;
 }
 
+bool AntidoteSource::NextChunkWaitsForDisk() {
+  if (!reader_ || atEnd_ || QueuedValues() >= static_cast<size_t>(kChunkValues)) return false;
+  const int chunkBytes = kChunkValues * CacheBytesPerSample(format_);
+  if (!reverse_) return reader_->WaitsForReadAhead(reader_->GetPosition(), chunkBytes);
+  // As ReadChunk reads backwards: whole frames up to the position.
+  const int frameBytes = 2 * CacheBytesPerSample(format_);
+  const int64_t position = reader_->GetPosition() / frameBytes * frameBytes;
+  const int length = static_cast<int>(std::min<int64_t>(chunkBytes, position));
+  return reader_->WaitsForReadAhead(position - length, length);
+}
+
 int AntidoteSource::GetSamples(double* buffer, int count) {
   if (!buffer || count <= 0) return 0;
   while (reader_ && !atEnd_ && QueuedValues() < static_cast<size_t>(count)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/prepare/cache_format.h"
+#include "engine/reads_ahead.h"
 #include "pluginhost/pcm_source.h"
 
 namespace platform {
@@ -20,7 +21,7 @@ namespace engine {
 
 class MediaLoader;
 
-class AntidoteSource : public PcmSource {
+class AntidoteSource : public PcmSource, public ReadsAhead {
  public:
   static constexpr int kChunkValues = 4096;
 
@@ -50,6 +51,8 @@ class AntidoteSource : public PcmSource {
   void SetReverse(bool reverse) override { reverse_ = reverse; }
   int GetSamples(double* buffer, int count) override;
   bool GetReservedFlag() override { return false; }
+  // True when GetSamples of a deck's chunk would now wait for the read-ahead.
+  bool NextChunkWaitsForDisk() override;
   int GetReservedValue() override { return 0; }
 
  private:

@@ -137,6 +137,18 @@ int FileReader::Read(void* buffer, int length) {
   return done;
 }
 
+bool FileReader::WaitsForReadAhead(int64_t position, int length) {
+  if (!readAhead_ || position < 0 || length <= 0) return false;
+  const int64_t end = std::min<int64_t>(position + length, GetSize());
+  for (int64_t block = position / blockCapacity_; block * blockCapacity_ < end; ++block) {
+    const int64_t start = block * blockCapacity_;
+    const bool inOwnBlock = blockStart_ >= 0 && start >= blockStart_ &&
+                            std::min<int64_t>(start + blockCapacity_, end) <= blockStart_ + blockLength_;
+    if (!inOwnBlock && readAhead_->BeingRead(block)) return true;
+  }
+  return false;
+}
+
 // A read that starts before the last one goes backward (a deck in reverse
 // reads each chunk just before the one it read last); one that starts after
 // it goes forward. The blocks ahead count from the block where the read

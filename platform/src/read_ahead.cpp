@@ -81,6 +81,12 @@ int ReadAhead::CopyHeld(int64_t position, unsigned char* out, int length) {
   }
 }
 
+bool ReadAhead::BeingRead(int64_t block) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Slot* slot = SlotFor(block);
+  return slot && slot->state == SlotState::kFilling;
+}
+
 ReadAhead::Slot* ReadAhead::SlotFor(int64_t block) {
   for (Slot& slot : slots_)
     if (slot.state != SlotState::kFree && slot.block == block) return &slot;

@@ -36,6 +36,8 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
   // waits for the block when it is being read right now. -1 when the block
   // is not held (the caller reads it itself), 0 when the file ends there.
   int CopyHeld(int64_t position, unsigned char* out, int length);
+  // Whether the block is being read right now (CopyHeld would wait for it).
+  bool BeingRead(int64_t block);
 
  private:
   enum class SlotState { kFree, kFilling, kFilled };

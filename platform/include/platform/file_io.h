@@ -54,6 +54,12 @@ class FileReader {
   // False for a negative position; a position past the end reads nothing.
   bool SetPosition(int64_t position);
   bool HadError() const { return error_; }
+  // Whether reading length bytes at position would wait for a block that
+  // the read-ahead is reading right now. A caller that must not wait for the
+  // disk (one holding a lock that others need) reads later instead; the
+  // read-ahead goes on without it. False without a read-ahead: a jump to a
+  // block nobody reads is read by the caller, as before.
+  bool WaitsForReadAhead(int64_t position, int length);
 
  private:
   bool FillBlock(int64_t blockStart);

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "../engine_test_helpers.h"
 #include "engine/output_rate.h"
 #include "engine/prepare/cache_format.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -148,6 +153,93 @@ TEST_F(AntidoteSourceTest, ReadThatFindsNothingBeforeTheEndEndsTheSource) {
   double values[64];
   EXPECT_EQ(source->GetSamples(values, 64), 0);
   EXPECT_EQ(source->GetSamples(values, 64), 0);
+}
+
+// A disk that is slow at one offset for every thread but the test's own:
+// the read-ahead's read there waits until the test opens the gate.
+struct SlowBlock {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::thread::id reader;
+  off_t offset = -1;
+  bool entered = false;
+  bool open = false;
+} g_slowBlock;
+
+ssize_t GatedRead(int fd, void* buffer, size_t bytes, off_t offset) {
+  {
+    std::unique_lock<std::mutex> lock(g_slowBlock.mutex);
+    if (offset == g_slowBlock.offset && std::this_thread::get_id() != g_slowBlock.reader) {
+      g_slowBlock.entered = true;
+      g_slowBlock.changed.notify_all();
+      g_slowBlock.changed.wait(lock, [] { return g_slowBlock.open; });
+    }
+  }
+  return ::pread(fd, buffer, bytes, offset);
+}
+
+// The deck worker asks before each render whether the next chunk would wait
+// for the read-ahead: yes while the block it needs is being read, in either
+// direction, and no once it is held, when the chunk is the file's text.
+TEST_F(AntidoteSourceTest, TellsWhileItsNextChunkWaitsForTheReadAhead) {
+  constexpr int kBlock = 16384;
+  // At 48 kHz a whole millisecond is 48 frames, 192 bytes of 16-bit stereo,
+  // so the reverse case can start on a block's edge.
+  engine::PublishActiveSampleRate(48000.0);
+  settings.SetInt("read_mode", 2);
+  settings.SetInt("read_buffer", kBlock);
+  settings.SetInt("read_buffers", 3);
+  const std::string path = WriteCache(8 * kBlock / 4, 0);
+  ASSERT_EQ(engine::CacheBytesPerSample(engine::kCacheInt16), 2);
+  struct Case {
+    bool reverse;
+    int startMs;  // 0, or 256 ms: byte 49152, the top of block 2
+  } cases[] = {{false, 0}, {true, 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reverse ? "reverse" : "forward");
+    {
+      std::lock_guard<std::mutex> lock(g_slowBlock.mutex);
+      g_slowBlock.entered = false;
+      g_slowBlock.open = false;
+      g_slowBlock.reader = std::this_thread::get_id();
+      g_slowBlock.offset = kBlock;
+    }
+    platform::SetFileReadCall(&GatedRead);
+    auto source = OpenCache(path);
+    source->SetPosition(c.startMs / 1000.0);
+    source->SetReverse(c.reverse);
+    // Two chunks of 8192 bytes from the reader's own first block, which
+    // leaves the next chunk in block 1: the read-ahead's, held at the gate.
+    std::vector<double> chunk(engine::AntidoteSource::kChunkValues);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_FALSE(source->NextChunkWaitsForDisk());
+      ASSERT_EQ(source->GetSamples(chunk.data(), static_cast<int>(chunk.size())), static_cast<int>(chunk.size()));
+    }
+    {
+      std::unique_lock<std::mutex> lock(g_slowBlock.mutex);
+      ASSERT_TRUE(g_slowBlock.changed.wait_for(lock, std::chrono::seconds(20), [] { return g_slowBlock.entered; }))
+          << "the read-ahead did not read block 1";
+    }
+    EXPECT_TRUE(source->NextChunkWaitsForDisk());
+    {
+      std::lock_guard<std::mutex> lock(g_slowBlock.mutex);
+      g_slowBlock.open = true;
+      g_slowBlock.changed.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (source->NextChunkWaitsForDisk() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(source->NextChunkWaitsForDisk());
+    ASSERT_EQ(source->GetSamples(chunk.data(), static_cast<int>(chunk.size())), static_cast<int>(chunk.size()));
+    // Block 1 holds frames 4096 .. 8191: forward the chunk is its lower half
+    // (from frame 4096 on), backward its upper half (from frame 8191 down).
+    // Frame f of the ramp is (f + 1) / 65536 on the left.
+    const int first = c.reverse ? 8191 : 4096, step = c.reverse ? -1 : 1;
+    EXPECT_NEAR(chunk[0], (first + 1) / 65536.0, 0x1p-15);
+    EXPECT_NEAR(chunk[2], (first + step + 1) / 65536.0, 0x1p-15);
+    source.reset();
+    platform::SetFileReadCall(nullptr);
+  }
 }
 
 }  // namespace
