@@ -59,21 +59,28 @@ void AntidoteSource::SetPosition(double seconds) {
   position_ = seconds;
 }
 
+AntidoteSource::ChunkBytes AntidoteSource::NextChunkBytes() const {
+  const int sampleBytes = CacheBytesPerSample(format_);
+  const int chunkBytes = kChunkValues * sampleBytes;
+  if (!reverse_) return {reader_->GetPosition(), chunkBytes};
+  // Whole frames backwards from the position, which walks toward the start.
+  const int frameBytes = 2 * sampleBytes;
+  const int64_t position = reader_->GetPosition() / frameBytes * frameBytes;
+  const int length = static_cast<int>(std::min<int64_t>(chunkBytes, position));
+  return {position - length, length};
+}
+
 bool AntidoteSource::ReadChunk() {
   const int sampleBytes = CacheBytesPerSample(format_);
-  const int frameBytes = 2 * sampleBytes;
-  const int chunkBytes = kChunkValues * sampleBytes;
-  raw_.resize(static_cast<size_t>(chunkBytes));
+  const ChunkBytes chunk = NextChunkBytes();
+  raw_.resize(static_cast<size_t>(kChunkValues * sampleBytes));
   int got = 0;
   if (!reverse_) {
-    got = reader_->Read(raw_.data(), chunkBytes);
+    got = reader_->Read(raw_.data(), chunk.length);
   } else {
-    // Whole frames backwards from the position, which walks toward the start.
-    const int64_t position = reader_->GetPosition() / frameBytes * frameBytes;
-    const int length = static_cast<int>(std::min<int64_t>(chunkBytes, position));
-    reader_->SetPosition(position - length);
-    got = length > 0 ? reader_->Read(raw_.data(), length) : 0;
-    reader_->SetPosition(position - length);
+    reader_->SetPosition(chunk.from);
+    got = chunk.length > 0 ? reader_->Read(raw_.data(), chunk.length) : 0;
+    reader_->SetPosition(chunk.from);
   }
   if (got <= 0) return false;
 
@@ -97,13 +104,8 @@ bool AntidoteSource::ReadChunk() {
 
 bool AntidoteSource::NextChunkWaitsForDisk() {
   if (!reader_ || atEnd_ || QueuedValues() >= static_cast<size_t>(kChunkValues)) return false;
-  const int chunkBytes = kChunkValues * CacheBytesPerSample(format_);
-  if (!reverse_) return reader_->WaitsForReadAhead(reader_->GetPosition(), chunkBytes);
-  // As ReadChunk reads backwards: whole frames up to the position.
-  const int frameBytes = 2 * CacheBytesPerSample(format_);
-  const int64_t position = reader_->GetPosition() / frameBytes * frameBytes;
-  const int length = static_cast<int>(std::min<int64_t>(chunkBytes, position));
-  return reader_->WaitsForReadAhead(position - length, length);
+  const ChunkBytes chunk = NextChunkBytes();
+  return reader_->WaitsForReadAhead(chunk.from, chunk.length);
 }
 
 int AntidoteSource::GetSamples(double* buffer, int count) {

@@ -56,6 +56,12 @@ class AntidoteSource : public PcmSource, public ReadsAhead {
   int GetReservedValue() override { return 0; }
 
  private:
+  // Where in the file the next chunk lies, in the current direction.
+  struct ChunkBytes {
+    int64_t from;
+    int length;
+  };
+  ChunkBytes NextChunkBytes() const;
   // Reads and queues one chunk in the current direction; false when nothing
   // came (the end, or a read that failed).
   bool ReadChunk();

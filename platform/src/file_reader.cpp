@@ -139,11 +139,12 @@ int FileReader::Read(void* buffer, int length) {
 
 bool FileReader::WaitsForReadAhead(int64_t position, int length) {
   if (!readAhead_ || position < 0 || length <= 0) return false;
-  const int64_t end = std::min<int64_t>(position + length, GetSize());
+  // Blocks start at multiples of the capacity, the reader's own block too; a
+  // block past the end is never being read.
+  const int64_t end = position + length;
   for (int64_t block = position / blockCapacity_; block * blockCapacity_ < end; ++block) {
     const int64_t start = block * blockCapacity_;
-    const bool inOwnBlock = blockStart_ >= 0 && start >= blockStart_ &&
-                            std::min<int64_t>(start + blockCapacity_, end) <= blockStart_ + blockLength_;
+    const bool inOwnBlock = start == blockStart_ && std::min(start + blockCapacity_, end) <= start + blockLength_;
     if (!inOwnBlock && readAhead_->BeingRead(block)) return true;
   }
   return false;
