@@ -1,6 +1,7 @@
 #include "ini_store.h"
 
 #include <cerrno>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ void IniStore::SetPendingText(const std::string& path, std::string text) {
   Pending& entry = pending_[path];
   if (entry.version == entry.writtenVersion) entry.since = std::chrono::steady_clock::now();
   entry.text = std::move(text);
+  entry.failed = false;
   ++entry.version;
   wake_.notify_all();
 }
@@ -48,6 +50,23 @@ std::chrono::steady_clock::time_point IniStore::EarliestUnwritten() const {
   return earliest;
 }
 
+// A text whose replacement failed is tried again at the next write of its
+// file, and at a flush or the stop, which are the last chances before the
+// process ends.
+void IniStore::RetryFailed() {
+  for (auto& [path, entry] : pending_) {
+    if (!entry.failed) continue;
+    entry.failed = false;
+    ++entry.version;
+    entry.since = std::chrono::steady_clock::now();
+  }
+}
+
+void IniStore::DropFailed() {
+  for (auto entry = pending_.begin(); entry != pending_.end();)
+    entry = entry->second.failed ? pending_.erase(entry) : std::next(entry);
+}
+
 void IniStore::SetWriteBehind(bool on) {
   std::unique_lock<std::mutex> lock(lock_);
   if (on) {
@@ -58,6 +77,7 @@ void IniStore::SetWriteBehind(bool on) {
     }
     return;
   }
+  if (thread_.joinable()) RetryFailed();
   stopping_ = true;
   wake_.notify_all();
   std::thread thread = std::move(thread_);
@@ -70,6 +90,7 @@ void IniStore::SetWriteBehind(bool on) {
 void IniStore::FlushAll() {
   std::unique_lock<std::mutex> lock(lock_);
   if (!thread_.joinable()) return;
+  RetryFailed();
   flushNow_ = true;
   wake_.notify_all();
   flushed_.wait(lock, [this] { return !AnyUnwritten() && !replacing_; });
@@ -98,7 +119,10 @@ void IniStore::Run() {
     if (!AnyUnwritten()) {
       if (stopping_) {
         // Under the lock with nothing pending: later writes replace the
-        // file themselves and none is left behind.
+        // file themselves and none is left behind. A text the disk refused
+        // at the stop's own try is given up; its failure stays to be told,
+        // and reads go back to what the file holds.
+        DropFailed();
         writeBehind_ = false;
         break;
       }
@@ -144,13 +168,23 @@ void IniStore::ReplaceUnwritten(std::unique_lock<std::mutex>& lock) {
   replacing_ = false;
   for (const Job& job : jobs) {
     ++replacements_;
-    if (job.error) failures_.emplace(job.path, job.error);
+    // A file that now holds a later text has lost nothing.
+    if (job.error) {
+      failures_.emplace(job.path, job.error);
+    } else {
+      failures_.erase(job.path);
+    }
     // A text that changed meanwhile stays for the next round. One that did
-    // not is in the file now, or, when the replacement failed, the file
-    // keeps what it held, and reads go back to it as they would after a
-    // failed write.
+    // not is in the file now; or the replacement failed, the file keeps
+    // what it held, and the text stays pending, read as the settings are,
+    // until a later try gets it onto the disk.
     const auto found = pending_.find(job.path);
-    if (found != pending_.end() && found->second.version == job.version) pending_.erase(found);
+    if (found == pending_.end() || found->second.version != job.version) continue;
+    if (job.error) {
+      found->second.failed = true;
+    } else {
+      pending_.erase(found);
+    }
   }
 }
 

@@ -6,7 +6,8 @@
 // that thread; the writer never waits for the disk. Readers see the text in
 // memory while it is pending, so a read after a write gives the written
 // value; once the file holds it, the memory copy goes and reads go to the
-// file again.
+// file again. A text the disk refuses stays pending, and is tried again with
+// the next write of its file and at the quit's flush.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,13 +40,16 @@ class IniStore {
   void SetPendingText(const std::string& path, std::string text);
 
   // Lock not held. On: starts gathering. Off: every pending text is
-  // replaced first (waiting for the disk), then the thread stops.
+  // replaced first (waiting for the disk; a text an earlier replacement
+  // failed to write is tried once more), then the thread stops.
   void SetWriteBehind(bool on);
-  // Lock not held. Replaces every pending text now and waits until the
-  // files hold them.
+  // Lock not held. Replaces every pending text now, those an earlier
+  // replacement failed to write included, and waits until the files hold
+  // them or the disk has refused them again.
   void FlushAll();
   // Lock not held. The errno of the first replacement of path that failed
-  // since the last call, 0 when none did; forgets it.
+  // since the last call, 0 when none did or a later one has written the
+  // file since; forgets it.
   int TakeFailure(const std::string& path);
   // Lock held: a writer replaced a file itself.
   void CountReplacement();
@@ -61,11 +65,14 @@ class IniStore {
     uint64_t version = 0;
     uint64_t writtenVersion = 0;                  // the version last handed to the disk
     std::chrono::steady_clock::time_point since;  // first write not yet handed over
+    bool failed = false;                          // the disk refused this version
   };
 
   IniStore() = default;
   bool AnyUnwritten() const;
   std::chrono::steady_clock::time_point EarliestUnwritten() const;
+  void RetryFailed();
+  void DropFailed();
   void Run();
   void ReplaceUnwritten(std::unique_lock<std::mutex>& lock);
 

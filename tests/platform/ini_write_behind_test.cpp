@@ -67,7 +67,7 @@ TEST(IniWriteBehind, ABurstIsOneReplacementAndEveryReadSeesItsWrite) {
 }
 
 // A replacement that fails on the thread is told by the next
-// TakeWriteFailure, and reads go back to what the file holds.
+// TakeWriteFailure; its text stays pending for the next try.
 TEST(IniWriteBehind, AFailedReplacementIsToldAndTheFileStaysAsItWas) {
   TempDir dir;
   WriteBehind writeBehind;
@@ -77,7 +77,7 @@ TEST(IniWriteBehind, AFailedReplacementIsToldAndTheFileStaysAsItWas) {
   platform::FlushIniFiles();
   EXPECT_EQ(inMissingFolder.TakeWriteFailure(), ENOENT);
   EXPECT_EQ(inMissingFolder.TakeWriteFailure(), 0);
-  EXPECT_EQ(inMissingFolder.ReadInt("s", "k", -1), -1);
+  EXPECT_EQ(inMissingFolder.ReadInt("s", "k", -1), 3);
 
   // A file that cannot be read whole is refused at once, as without
   // write-behind.

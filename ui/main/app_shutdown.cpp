@@ -92,9 +92,9 @@ void App::DestroyMainWindowNow() {
   if (!mainWindow || destroying) return;
   destroying = true;
   MainWindow* window = mainWindow;
-  // Only what this shut-down fails to write is told at its end.
+  // A write the disk refused during the run is still owed: the flush below
+  // tries it once more, and what fails then is told at the end.
   IniFile* settings = program::Settings();
-  if (settings) settings->TakeWriteFailure();
 
   // The windows the main window owns go first and run their own clean-up
   // (their geometry, their threads), as they would with their owner.

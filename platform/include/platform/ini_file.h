@@ -13,8 +13,10 @@
 // With write-behind on (the program's own settings), a write edits the text
 // in memory and a thread of the settings' own replaces the file about 200 ms
 // later, so a burst of writes becomes one replacement and no writer waits
-// for the disk's syncs; reads see the pending text. Off (the default), each
-// write replaces the file before it returns.
+// for the disk's syncs; reads see the pending text. A text the disk refuses
+// stays pending and is tried again with the next write of the file and at
+// the quit's flush. Off (the default), each write replaces the file before
+// it returns.
 #include <sys/types.h>
 
 #include <atomic>
@@ -52,8 +54,9 @@ void SetIniFileReadCalls(const IniFileReadCalls* calls);
 // pending text is replaced first (waiting for the disk), then writes replace
 // the file at once again. Call off before the process ends.
 void SetIniWriteBehind(bool on);
-// Replaces every pending text now and waits until the files hold it: once at
-// quit. A failure is told by TakeWriteFailure of an IniFile on that path.
+// Replaces every pending text now, those whose replacement failed before
+// included, and waits until the files hold it: once at quit. A failure is
+// told by TakeWriteFailure of an IniFile on that path.
 void FlushIniFiles();
 // The replacements of settings files this process has made.
 uint64_t IniFileReplacementCount();
@@ -79,7 +82,8 @@ class IniFile {
   bool WriteIniInt(const char* key, int value, const char* section);
   // The errno of the first write through this object that failed since the
   // last call, 0 when none did, or else of a gathered replacement of this
-  // path that failed; forgets it. Any thread.
+  // path that failed and that no later one has made good; forgets it. Any
+  // thread.
   int TakeWriteFailure();
 
   // "audio_system_name" of "preferences", default "WaveOut", at most 2047

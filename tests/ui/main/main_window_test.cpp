@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDialog>
@@ -299,6 +300,53 @@ TEST_F(MainWindowTest, TheQuitDoesNotNameAgainTheFolderTheStartNamed) {
     Stop();
     program::SetSettings(settings_.get());
   }
+}
+
+// A setting the disk refused during the run is still owed at the quit: the
+// quit writes it once the folder takes it again, and names the file when the
+// setting was lost, even where the quit's own writes succeed.
+TEST_F(MainWindowTest, TheQuitWritesOrNamesWhatTheDiskRefusedDuringTheRun) {
+  struct Case {
+    const char* name;
+    bool fileIsAFolderAtTheWrite;  // else the file's folder is missing then
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"its folder was missing", false, 0},
+      {"the file could not be read", true, 1},
+  };
+  platform::SetIniWriteBehind(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_.File(c.name);
+    const std::string path = folder + "/bransomelle.ini";
+    if (c.fileIsAFolderAtTheWrite) {
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    }
+    IniFile settings(path);
+    program::SetSettings(&settings);
+    messages_.shown.clear();
+    Start();
+    settings.WriteIniInt("seek_step", 250, "preferences");
+    platform::FlushIniFiles();
+    if (c.fileIsAFolderAtTheWrite) {
+      ASSERT_EQ(::rmdir(path.c_str()), 0);
+    } else {
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    app_->OnCommand(ui::cmd::kExit);
+    EXPECT_TRUE(RunEventsUntil([this] { return app_->mainWindow == nullptr; }));
+    ASSERT_EQ(messages_.shown.size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(messages_.shown[0].text, "Bransomelle was unable to save:\n" + path + "\n\nIs a directory");
+    } else {
+      EXPECT_EQ(IniFile(path).ReadInt("preferences", "seek_step", -1), 250);
+    }
+    Stop();
+    program::SetSettings(settings_.get());
+  }
+  platform::SetIniWriteBehind(false);
 }
 
 TEST_F(MainWindowTest, LoadsTheShippedTheme) {
