@@ -1,5 +1,8 @@
 #include "engine/prepare/cache_usage.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "engine/prepare/cache_naming.h"
 #include "platform/paths.h"
 
@@ -32,12 +35,22 @@ std::string RecordIn(const std::string& cacheFolder) {
 }  // namespace
 
 CacheUsage::CacheUsage(const std::string& settingsFolder)
-    : cacheFolder_(CacheFolderOf(settingsFolder)), record_(RecordIn(cacheFolder_)) {}
+    : cacheFolder_(CacheFolderOf(settingsFolder)), record_(RecordIn(cacheFolder_)) {
+  if (!record_.Claimed())
+    std::fprintf(stderr,
+                 "Bransomelle: cannot claim the record of the cache files in use in %s; no leftover cache "
+                 "file is deleted at this start\n",
+                 cacheFolder_.c_str());
+}
 
 void CacheUsage::NoteInUse(const std::string& cachePath) {
   if (cachePath.compare(0, cacheFolder_.size(), cacheFolder_) != 0) return;
-  const std::string name = cachePath.substr(cacheFolder_.size());
-  if (noted_.insert(name).second) record_.Add(name);
+  inUse_.insert(cachePath.substr(cacheFolder_.size()));
+  // Until the record is claimed another instance's start may take these
+  // files for leftovers; a claim made late lists every one of them.
+  if (!record_.Claimed() && !record_.Claim(std::chrono::milliseconds(0))) return;
+  for (const std::string& name : inUse_)
+    if (!noted_.count(name) && record_.Add(name)) noted_.insert(name);
 }
 
 std::vector<std::string> CacheUsage::LeftoverFiles() const {

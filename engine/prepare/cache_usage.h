@@ -16,11 +16,15 @@ namespace engine {
 class CacheUsage {
  public:
   // Claims this instance's record in the cache folder of the settings
-  // folder (ending in "/"), creating the cache folder.
+  // folder (ending in "/"), creating the cache folder; says so on standard
+  // error when it cannot.
   explicit CacheUsage(const std::string& settingsFolder);
 
   // Notes the cache file (with its peaks file and their record) as this
-  // instance's before anything writes it. Called by the loader thread only.
+  // instance's before anything writes it. A record that could not be
+  // claimed at the start is claimed here when it can be, and a name the
+  // record did not take is written with the next one. Called by the loader
+  // thread only.
   void NoteInUse(const std::string& cachePath);
 
   // The cache files, peaks files and peaks records in the cache folder that
@@ -32,7 +36,8 @@ class CacheUsage {
  private:
   std::string cacheFolder_;
   platform::UsageRecord record_;
-  std::set<std::string> noted_;
+  std::set<std::string> inUse_;
+  std::set<std::string> noted_;  // those the record lists
 };
 
 }  // namespace engine

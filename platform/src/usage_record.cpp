@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr mode_t kReadableByAll = 0644;
 constexpr int kClaimAttempts = 3;
+constexpr auto kClaimStep = std::chrono::milliseconds(20);
 
 // The whole file from its start; false on a read error.
 bool ReadAll(int fd, std::string* text) {
@@ -58,27 +60,39 @@ bool ReadLiveRecord(const std::string& path, std::set<std::string>* names) {
 
 }  // namespace
 
-UsageRecord::UsageRecord(const std::string& path) : path_(path) {
+UsageRecord::UsageRecord(const std::string& path) : path_(path) { Claim(kClaimPatience); }
+
+bool UsageRecord::Claim(std::chrono::milliseconds patience) {
+  if (fd_ >= 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   // A holder that removed the file between our open and our lock leaves us
   // a lock on a file nobody else can find: such a claim is tried again.
-  for (int attempt = 0; attempt < kClaimAttempts && fd_ < 0; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, kReadableByAll);
-    if (fd < 0) return;
+  for (int attempt = 0; attempt < kClaimAttempts && fd_ < 0;) {
+    const int fd =
+        ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, kReadableByAll);
+    if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
       ::close(fd);
-      return;
+      // Another instance that reads the record holds a shared lock on it
+      // for a moment.
+      if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(kClaimStep);
+      continue;
     }
     struct stat held, named;
-    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+    if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino && ::ftruncate(fd, 0) == 0) {
       fd_ = fd;
     } else {
       ::close(fd);
+      ++attempt;
     }
   }
   // The user's umask must not keep the other users of a shared folder from
   // reading it.
   if (fd_ >= 0) ::fchmod(fd_, kReadableByAll);
+  return fd_ >= 0;
 }
 
 UsageRecord::~UsageRecord() {

@@ -4,6 +4,7 @@
 // The instance holds an flock on its record for its whole run; the kernel
 // drops it with the process, however the process ends, so a record whose
 // lock is free belongs to an instance that is gone.
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -11,9 +12,13 @@ namespace platform {
 
 class UsageRecord {
  public:
+  // How long the first claim waits for a lock another process holds on the
+  // record: one that reads it holds a shared lock for a moment.
+  static constexpr std::chrono::milliseconds kClaimPatience{1000};
+
   // Claims the record at path (created readable by every user), emptied of
-  // what an earlier holder listed. Unclaimed when it cannot be made or
-  // another process holds it.
+  // what an earlier holder listed, waiting up to kClaimPatience. Unclaimed
+  // when it cannot be made or another process still holds it then.
   explicit UsageRecord(const std::string& path);
   // Removes the record, then lets the lock go. A record left by a process
   // that did not get here is claimed again by the next holder; no other
@@ -23,6 +28,10 @@ class UsageRecord {
   UsageRecord& operator=(const UsageRecord&) = delete;
 
   bool Claimed() const { return fd_ >= 0; }
+  // Claims the record, emptied, when it is not claimed yet, waiting up to
+  // patience while another process holds a lock on it; whether it is
+  // claimed now.
+  bool Claim(std::chrono::milliseconds patience);
   // Adds a name (a line without a line break); false when it could not be
   // written. Any process that reads the record after the call sees it.
   bool Add(const std::string& name);

@@ -2,8 +2,14 @@
 // the next start, before the first load; the files of another instance that
 // runs on the same (shared) settings folder stay, and so does whatever is
 // not a cache file.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media_loader_fixture.h"
@@ -107,6 +113,65 @@ TEST_F(LeftoverCacheTest, AnUnreadableRecordKeepsEveryFile) {
   Loader().ClaimCacheFolder(settings.folder());
   Loader().DeleteReleasedFiles();
   EXPECT_TRUE(AllExist(files));
+}
+
+// Another instance that reads this user's record as it starts holds a
+// shared lock on it for a moment: here until the descriptor is closed.
+int HoldSharedLock(const std::string& record) {
+  const int reader = ::open(record.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  EXPECT_GE(reader, 0);
+  EXPECT_EQ(::flock(reader, LOCK_SH), 0);
+  return reader;
+}
+
+std::string RecordOfThisUser(const std::string& cacheFolder) {
+  return cacheFolder + platform::UsageRecord::NameForThisUser(".in_use-");
+}
+
+// The claim waits for a reader's moment.
+TEST_F(LeftoverCacheTest, AReaderOfTheRecordAtTheStartIsWaitedFor) {
+  const std::string cache = CacheFolder();
+  const auto leftover = WriteCacheFiles(cache, "0a/00112233445566778899aabbccddeeff001122");
+  const int reader = HoldSharedLock(RecordOfThisUser(cache));
+  // Well inside the claim's patience.
+  std::thread readerEnds([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(reader);
+  });
+  Loader().ClaimCacheFolder(settings.folder());
+  readerEnds.join();
+  Loader().DeleteReleasedFiles();
+  EXPECT_TRUE(NoneExists(leftover));
+
+  AddTrack("/music/a.flac", Sine(0.5, 48000.0));
+  Prepare("/music/a.flac", 0);
+  std::set<std::string> inUse;
+  ASSERT_TRUE(platform::UsageRecord::NamesInUse(cache, ".in_use-", &inUse));
+  EXPECT_EQ(inUse, std::set<std::string>{CacheOf("/music/a.flac").substr(cache.size())});
+}
+
+// A lock held for longer than the claim waits leaves the start without a
+// claim: it deletes nobody's files and says so; the next job claims the
+// record and lists its file.
+TEST_F(LeftoverCacheTest, WithoutAClaimNothingIsDeletedAndTheNextJobClaims) {
+  const std::string cache = CacheFolder();
+  const auto leftover = WriteCacheFiles(cache, "0a/00112233445566778899aabbccddeeff001122");
+  const int reader = HoldSharedLock(RecordOfThisUser(cache));
+  testing::internal::CaptureStderr();
+  Loader().ClaimCacheFolder(settings.folder());
+  const std::string told = testing::internal::GetCapturedStderr();
+  ::close(reader);
+  Loader().DeleteReleasedFiles();
+  EXPECT_TRUE(AllExist(leftover));
+  EXPECT_NE(told.find("Bransomelle: cannot claim the record of the cache files in use in " + cache),
+            std::string::npos)
+      << told;
+
+  AddTrack("/music/a.flac", Sine(0.5, 48000.0));
+  Prepare("/music/a.flac", 0);
+  std::set<std::string> inUse;
+  ASSERT_TRUE(platform::UsageRecord::NamesInUse(cache, ".in_use-", &inUse));
+  EXPECT_EQ(inUse, std::set<std::string>{CacheOf("/music/a.flac").substr(cache.size())});
 }
 
 }  // namespace
