@@ -18,6 +18,29 @@ int OpenAtFallbackLatencies(const PaDeviceInfo& device, OutputDeviceKind kind,
   return result;
 }
 
+namespace {
+
+std::string FileNameOf(const std::string& address) {
+  const size_t slash = address.rfind('/');
+  return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+}  // namespace
+
+bool IsSoundServerAddress(const std::string& address) {
+  if (address.empty() || address[0] == '@') return false;
+  const std::string name = FileNameOf(address);
+  return name == "native" || name == "pipewire-0" || name.compare(0, 5, "jack_") == 0;
+}
+
+std::vector<platform::ConnectedSocket> SoundServerConnections(
+    const std::vector<platform::ConnectedSocket>& sockets) {
+  std::vector<platform::ConnectedSocket> servers;
+  for (const platform::ConnectedSocket& socket : sockets)
+    if (IsSoundServerAddress(socket.server)) servers.push_back(socket);
+  return servers;
+}
+
 OutputDeviceKind OutputDeviceKindFor(const std::vector<std::string>& serverAddresses) {
   if (serverAddresses.empty()) return OutputDeviceKind::kDevice;
   for (const std::string& address : serverAddresses) {

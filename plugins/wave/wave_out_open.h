@@ -18,10 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/connection_watch.h"
+
 enum class OutputDeviceKind { kDevice, kSoundServer };
 
 // Seconds; what desktop players ask of these plug-ins.
 inline constexpr double kSoundServerLatency = 0.1;
+
+// Whether a socket's peer is a sound server's address as the servers' ALSA
+// plug-ins connect to it: PulseAudio's "native" socket (PipeWire's
+// PulseAudio service too), PipeWire's "pipewire-0", JACK's "jack_..."
+// sockets. Anything else another thread opens meanwhile (a bus, a display)
+// is not the device's.
+bool IsSoundServerAddress(const std::string& address);
+// Those of the sockets whose peer is a sound server's address.
+std::vector<platform::ConnectedSocket> SoundServerConnections(
+    const std::vector<platform::ConnectedSocket>& sockets);
 
 // The kind of a device from the servers its open connected to: kDevice for
 // none (a device of the machine's own) or for a JACK server (a socket named

@@ -33,6 +33,11 @@ PaSampleFormat SampleFormatFor(int bits) {
 constexpr auto kPeriodWaitLimit = std::chrono::milliseconds(250);
 constexpr auto kPeriodWaitStep = std::chrono::milliseconds(2);
 
+std::vector<platform::ConnectedSocket> ServerSocketsOpenedSince(
+    const std::vector<platform::ConnectedSocket>& before) {
+  return SoundServerConnections(platform::SocketsOpenedSince(before, platform::ConnectedSockets()));
+}
+
 std::chrono::steady_clock::duration AtLeast(std::chrono::steady_clock::duration floor, double seconds) {
   return std::max(floor, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(seconds)));
@@ -88,11 +93,13 @@ bool WaveOutStreamer::OpenStream() {
   };
   // A sound server's plug-in connects to its server as the device opens:
   // that is how a server's device is told from the machine's own (and which
-  // server it is), and later whether the server is still there.
+  // server it is), and later whether the server is still there. Only a
+  // connection to a sound server's address counts: another thread may
+  // connect to a bus or a display meanwhile.
   const std::vector<platform::ConnectedSocket> socketsBefore = platform::ConnectedSockets();
   int result = OpenAtFallbackLatencies(*device, OutputDeviceKind::kDevice, openAt);
   if (result != paNoError) return FailOpen(result);
-  serverSockets_ = platform::SocketsOpenedSince(socketsBefore, platform::ConnectedSockets());
+  serverSockets_ = ServerSocketsOpenedSince(socketsBefore);
   std::vector<std::string> servers;
   for (const platform::ConnectedSocket& socket : serverSockets_) servers.push_back(socket.server);
   if (OutputDeviceKindFor(servers) == OutputDeviceKind::kSoundServer &&
@@ -104,7 +111,7 @@ bool WaveOutStreamer::OpenStream() {
       serverSockets_.clear();
       return FailOpen(result);
     }
-    serverSockets_ = platform::SocketsOpenedSince(socketsBefore, platform::ConnectedSockets());
+    serverSockets_ = ServerSocketsOpenedSince(socketsBefore);
   }
   stream_ = stream;
   const PaStreamInfo* info = Pa_GetStreamInfo(stream);

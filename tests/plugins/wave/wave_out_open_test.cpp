@@ -74,6 +74,26 @@ TEST(OutputDeviceKindFor, ADesktopServersDeviceIsASoundServerJacksIsNot) {
     EXPECT_EQ(OutputDeviceKindFor(c.servers), c.kind) << (c.servers.empty() ? "none" : c.servers.back());
 }
 
+TEST(IsSoundServerAddress, OnlyTheAddressesTheServersPlugInsConnectTo) {
+  const struct {
+    const char* address;
+    bool server;
+  } cases[] = {
+      {"/run/user/1000/pulse/native", true},
+      {"/tmp/run/pulse/native", true},
+      {"/run/user/1000/pipewire-0", true},
+      {"/dev/shm/jack_default_0_0", true},
+      {"/run/dbus/system_bus_socket", false},
+      {"@/tmp/dbus-Xh2kQ", false},
+      {"@/tmp/.X11-unix/X0", false},
+      {"/run/user/1000/at-spi/bus_0", false},
+      {"/run/user/1000/pipewire-0-manager", false},
+      {"/tmp/natives", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSoundServerAddress(c.address), c.server) << c.address;
+}
+
 TEST(OpenAtFallbackLatencies, AServerDeviceWithALongerHighLatencyStartsThere) {
   PaDeviceInfo device = {};
   device.defaultLowOutputLatency = 0.05;

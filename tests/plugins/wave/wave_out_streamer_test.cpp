@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <portaudio.h>
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "support/realtime_privilege.h"
 #include "wave/wave_out_device.h"
@@ -234,7 +239,8 @@ int SchedulingRecorder(HeapBuf* buffer, int sampleCount, int channelCount) {
 // The audio thread runs real-time where the system allows it; where it does
 // not, the stream plays all the same at normal priority and nothing fails.
 TEST_F(WaveOutStreamerTest, AudioThreadRunsRealTimeWhereTheSystemAllowsIt) {
-  for (const testsupport::RealTimeLimitCase& c : testsupport::RealTimeLimitCases(kStreamCallbackRealTimePriority)) {
+  for (const testsupport::RealTimeLimitCase& c :
+       testsupport::RealTimeLimitCases(kStreamCallbackRealTimePriority)) {
     int started = -1;
     bool ran = false;
     const auto play = [&] {
@@ -252,6 +258,56 @@ TEST_F(WaveOutStreamerTest, AudioThreadRunsRealTimeWhereTheSystemAllowsIt) {
     EXPECT_EQ(g_audioThreadPolicy.load(), c.expected ? SCHED_FIFO : SCHED_OTHER) << c.who;
     EXPECT_EQ(g_audioThreadPriority.load(), c.expected) << c.who;
   }
+}
+
+// Another thread of the program connects to a server of its own (a bus, a
+// display) while the stream opens, then closes that connection: the device
+// is still the machine's own, and it plays on.
+TEST_F(WaveOutStreamerTest, AConnectionAnotherThreadMakesDuringTheOpenIsNotTheDevices) {
+  // Connections pile up, unaccepted, in the listener's backlog, so that one
+  // is made within any moment of the open.
+  constexpr int kMostConnections = 4000;
+  testsupport::TempDir dir;
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string path = dir.File("bus");
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, kMostConnections), 0);
+  std::atomic<bool> opening{true};
+  std::atomic<int> connects{0};
+  std::vector<int> ends;
+  std::thread other([&] {
+    while (opening && connects < kMostConnections) {
+      const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(client);
+        break;
+      }
+      ends.push_back(client);
+      connects++;
+      std::this_thread::sleep_for(20us);
+    }
+  });
+  for (int i = 0; connects == 0 && i < 2000; ++i) std::this_thread::sleep_for(1ms);
+  WaveOutStreamer streamer;
+  const int connectsBefore = connects;
+  const bool opened = streamer.Open();
+  const int connectsAfter = connects;
+  opening = false;
+  other.join();
+  for (int end : ends) ::close(end);
+  ::close(listener);
+  ASSERT_TRUE(opened) << streamer.LastErrorText();
+  ASSERT_GT(connectsAfter, connectsBefore + 1) << "the open was over before the other thread connected";
+  ASSERT_LT(connectsAfter, kMostConnections) << "the other thread stopped connecting before the open ended";
+
+  ASSERT_EQ(streamer.Start(&CountingMixer), paNoError);
+  EXPECT_TRUE(MixerRuns());
+  EXPECT_TRUE(streamer.IsRunning());
+  streamer.Stop();
+  streamer.Close();
 }
 
 }  // namespace
