@@ -97,6 +97,9 @@ void StopAudioSystem() {
 std::optional<std::string> TakeStoppedOutput() {
   if (!activeStreamer || !streamPlaying || activeStreamer->IsRunning()) return std::nullopt;
   streamPlaying = false;
+  // The stream was given up and its audio thread has ended: the deck worker
+  // must not follow its id, which the system may hand to another thread.
+  ForgetAudioThread();
   return activeName;
 }
 

@@ -110,6 +110,17 @@ TEST_F(AudioSystemTest, StreamThatStopsByItselfIsReportedOnce) {
   EXPECT_EQ(engine::TakeStoppedOutput(), std::nullopt);
 }
 
+// The id of a given-up stream's audio thread may go to another thread,
+// whose scheduling the deck worker would then follow.
+TEST_F(AudioSystemTest, AGivenUpStreamsAudioThreadIsForgotten) {
+  engine::StartAudioSystem();
+  WaitForCallbacks(5);
+  EXPECT_NE(engine::AudioThreadId(), 0);
+  FakeAudioStreamer::Current()->StopByItself();
+  ASSERT_EQ(engine::TakeStoppedOutput(), std::optional<std::string>("Fake"));
+  EXPECT_EQ(engine::AudioThreadId(), 0);
+}
+
 TEST_F(AudioSystemTest, MissingStreamerOpensThePreferences) {
   settings.SetString("audio_system_name", "fake");  // names are compared exactly
   engine::StartAudioSystem();
