@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,13 +19,24 @@ namespace {
 
 // The compositor's answers come on a queue of our own, which Qt does not
 // dispatch: a timer looks at it until nothing is outstanding, so the UI
-// thread never waits for the compositor.
+// thread never waits for the compositor. A request the compositor has not
+// answered within its time is given up, with its token.
 constexpr int kPollIntervalMs = 20;
-constexpr int kPollTicks = 250;  // 5 s
+constexpr auto kRequestLifetime = std::chrono::seconds(5);
+
+using Clock = std::chrono::steady_clock;
 
 struct Request {
   QPointer<QWindow> window;
   std::string token;
+  Clock::time_point deadline;
+};
+
+// A token asked of the compositor for a window, until it answers.
+struct OwnToken {
+  xdg_activation_token_v1* token = nullptr;
+  QPointer<QWindow> window;
+  Clock::time_point deadline;
 };
 
 struct Activation {
@@ -33,9 +46,8 @@ struct Activation {
   xdg_activation_v1* manager = nullptr;
   bool globalsListed = false;
   std::vector<Request> waiting;  // until the manager is known
-  int outstandingTokens = 0;
+  std::vector<OwnToken> tokens;
   QTimer* timer = nullptr;
-  int ticksLeft = 0;
 };
 
 Activation& TheActivation() {
@@ -49,13 +61,14 @@ void Activate(Activation& activation, const std::string& token, QWindow* window)
     xdg_activation_v1_activate(activation.manager, token.c_str(), surface);
 }
 
-void OnTokenDone(void* data, xdg_activation_token_v1* token, const char* text) {
+void OnTokenDone(void*, xdg_activation_token_v1* token, const char* text) {
   Activation& activation = TheActivation();
-  auto* window = static_cast<QPointer<QWindow>*>(data);
-  Activate(activation, text ? text : "", *window);
-  delete window;
+  auto own = std::find_if(activation.tokens.begin(), activation.tokens.end(),
+                          [token](const OwnToken& entry) { return entry.token == token; });
+  if (own == activation.tokens.end()) return;
+  Activate(activation, text ? text : "", own->window);
   xdg_activation_token_v1_destroy(token);
-  --activation.outstandingTokens;
+  activation.tokens.erase(own);
 }
 
 const xdg_activation_token_v1_listener kTokenListener = {OnTokenDone};
@@ -66,10 +79,28 @@ void Serve(Activation& activation, const Request& request) {
   wl_surface* surface = QtWaylandSurface(request.window);
   if (!surface) return;
   xdg_activation_token_v1* own = xdg_activation_v1_get_activation_token(activation.manager);
-  xdg_activation_token_v1_add_listener(own, &kTokenListener, new QPointer<QWindow>(request.window));
+  xdg_activation_token_v1_add_listener(own, &kTokenListener, nullptr);
   xdg_activation_token_v1_set_surface(own, surface);
   xdg_activation_token_v1_commit(own);
-  ++activation.outstandingTokens;
+  activation.tokens.push_back({own, request.window, Clock::now() + kRequestLifetime});
+}
+
+// Requests past their time, or all of them once the connection has failed:
+// a token destroyed before its answer takes no answer any more.
+void EndRequests(Activation& activation, bool all) {
+  const Clock::time_point now = Clock::now();
+  const auto over = [&](Clock::time_point deadline) { return all || now >= deadline; };
+  activation.waiting.erase(std::remove_if(activation.waiting.begin(), activation.waiting.end(),
+                                          [&](const Request& request) { return over(request.deadline); }),
+                           activation.waiting.end());
+  for (auto own = activation.tokens.begin(); own != activation.tokens.end();) {
+    if (!over(own->deadline)) {
+      ++own;
+      continue;
+    }
+    xdg_activation_token_v1_destroy(own->token);
+    own = activation.tokens.erase(own);
+  }
 }
 
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
@@ -92,15 +123,14 @@ const wl_callback_listener kGlobalsListedListener = {OnGlobalsListed};
 
 void Poll() {
   Activation& activation = TheActivation();
-  if (wl_display_dispatch_queue_pending(activation.display, activation.queue) < 0) activation.ticksLeft = 0;
-  if (activation.globalsListed && !activation.waiting.empty()) {
+  const bool failed = wl_display_dispatch_queue_pending(activation.display, activation.queue) < 0;
+  if (!failed && activation.globalsListed && !activation.waiting.empty()) {
     for (const Request& request : activation.waiting) Serve(activation, request);
     activation.waiting.clear();
   }
-  wl_display_flush(activation.display);
-  const bool done =
-      activation.globalsListed && activation.waiting.empty() && activation.outstandingTokens == 0;
-  if (done || --activation.ticksLeft <= 0) activation.timer->stop();
+  EndRequests(activation, failed);
+  if (!failed) wl_display_flush(activation.display);
+  if (activation.waiting.empty() && activation.tokens.empty()) activation.timer->stop();
 }
 
 // The registry on our own queue, asked once per run.
@@ -125,13 +155,17 @@ bool StartListing(Activation& activation, wl_display* display) {
 void ActivateOnWayland(wl_display* display, QWindow* window, const std::string& token) {
   Activation& activation = TheActivation();
   if (!StartListing(activation, display)) return;
-  activation.waiting.push_back({window, token});
-  activation.ticksLeft = kPollTicks;
+  activation.waiting.push_back({window, token, Clock::now() + kRequestLifetime});
   wl_display_flush(display);
   activation.timer->start();
 }
 
 }  // namespace
+
+size_t OutstandingActivationRequests() {
+  const Activation& activation = TheActivation();
+  return activation.waiting.size() + activation.tokens.size();
+}
 
 bool IsUsableActivationToken(const std::string& token) {
   if (token.empty() || token.size() > kMaxActivationTokenBytes) return false;

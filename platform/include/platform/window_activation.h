@@ -26,4 +26,8 @@ bool IsUsableActivationToken(const std::string& token);
 // first. Does not wait for the compositor. UI thread only.
 void ActivateWindow(QWidget* window, const std::string& token);
 
+// The requests to the compositor still waiting for its answer; each is given
+// up, with what it holds, once it has waited 5 s. UI thread only.
+size_t OutstandingActivationRequests();
+
 }  // namespace platform
