@@ -44,12 +44,17 @@ class AudioThreadFollower {
       applied_ = wanted;
       return;
     }
+    if (wanted > 0 && !refusalTold_) {
+      platform::ReportRealTimeRefusal("deck worker", wanted);
+      refusalTold_ = true;
+    }
     platform::UseNormalScheduling();
     applied_ = 0;
   }
 
  private:
   int applied_ = -1;
+  bool refusalTold_ = false;  // once per start of the audio system
 };
 
 }  // namespace

@@ -29,7 +29,8 @@ int DeckWorkerPriorityFor(int audioThreadPriority);
 // until the audio thread has run the mixer; from then on it follows the
 // audio thread's scheduling (DeckWorkerPriorityFor), looking again a few
 // times a second, so that a thread raised late, or not at all, still has
-// the worker below it. Where the system refuses, nothing is reported.
+// the worker below it. Where the system refuses, one line on standard error
+// says so.
 int DeckWorkerThread();
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -33,6 +34,23 @@ int RequestRealTimeScheduling(pthread_t thread, int priority) {
   const int limit = RealTimeLimit();
   if (limit >= 1 && limit < priority && SetFifo(thread, limit)) return limit;
   return 0;
+}
+
+void ReportRealTimeRefusal(const char* threadName, int priorityAsked) {
+  rlimit limit{};
+  char limitText[32] = "unknown";
+  if (getrlimit(RLIMIT_RTPRIO, &limit) == 0) {
+    if (limit.rlim_cur == RLIM_INFINITY) {
+      std::snprintf(limitText, sizeof limitText, "unlimited");
+    } else {
+      std::snprintf(limitText, sizeof limitText, "%llu", static_cast<unsigned long long>(limit.rlim_cur));
+    }
+  }
+  std::fprintf(stderr,
+               "Bransomelle: the %s thread runs at normal priority: the system refused it real-time priority "
+               "%d (its limit, ulimit -r, is %s); see \"Real-time priority, for sound that never drops out\" "
+               "in README.md\n",
+               threadName, priorityAsked, limitText);
 }
 
 void UseNormalScheduling() {

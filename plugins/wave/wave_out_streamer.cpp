@@ -179,7 +179,8 @@ void WaveOutStreamer::RaiseAudioThread(uint64_t periodsBefore) {
     std::this_thread::sleep_for(kPeriodWaitStep);
   }
   const pthread_t audioThread = render_.audioThread.load(std::memory_order_relaxed);
-  platform::RequestRealTimeScheduling(audioThread, kStreamCallbackRealTimePriority);
+  if (platform::RequestRealTimeScheduling(audioThread, kStreamCallbackRealTimePriority) == 0)
+    platform::ReportRealTimeRefusal("audio output", kStreamCallbackRealTimePriority);
   // The library's thread otherwise bears the program's name, like the UI
   // thread, in ps and in the cost benchmark.
   platform::NameThread(audioThread, "audio output");

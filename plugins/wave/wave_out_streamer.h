@@ -47,7 +47,7 @@ class WaveOutStreamer final : public AudioStreamer {
   // (waiting for it as Stop does), the audio thread runs under real-time
   // scheduling at kStreamCallbackRealTimePriority, or the highest priority
   // the system allows below it; where the system refuses, it runs at normal
-  // priority and nothing is reported.
+  // priority and one line on standard error says so.
   int Start(RenderCallback callback) override;
   // Stops the stream, letting the queued periods play out (a stream whose
   // device takes no more periods is aborted and closed at once, as IsRunning

@@ -1,10 +1,14 @@
 // Starting and stopping the audio system against a fake output plug-in.
 #include "engine/audio_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,6 +19,7 @@
 #include "engine_test_helpers.h"
 #include "fake_audio_streamer.h"
 #include "support/realtime_privilege.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -119,6 +124,80 @@ TEST_F(AudioSystemTest, AGivenUpStreamsAudioThreadIsForgotten) {
   FakeAudioStreamer::Current()->StopByItself();
   ASSERT_EQ(engine::TakeStoppedOutput(), std::optional<std::string>("Fake"));
   EXPECT_EQ(engine::AudioThreadId(), 0);
+}
+
+// Standard error into a file while the object lives, read as it grows.
+class StderrToFile {
+ public:
+  StderrToFile() : path_(dir_.File("stderr")) {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(file, 2);
+    ::close(file);
+  }
+  ~StderrToFile() {
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  std::string Text() const {
+    std::fflush(stderr);
+    return testsupport::ReadFileBytes(path_);
+  }
+
+ private:
+  testsupport::TempDir dir_;
+  std::string path_;
+  int saved_ = -1;
+};
+
+// The deck worker asks for real-time priority one below the audio thread's.
+// Where the system refuses it that, one line on standard error says so, once
+// per start of the audio system. Here the audio thread is raised from outside
+// while the worker runs as an ordinary user without a real-time limit.
+TEST_F(AudioSystemTest, ARefusedRealTimeRequestOfTheDeckWorkerIsToldOnce) {
+  if (!testsupport::RealTimeSchedulingAllowed(5))
+    GTEST_SKIP() << "no thread here may take real-time priority";
+  const std::string line =
+      "Bransomelle: the deck worker thread runs at normal priority: the system refused it real-time priority "
+      "4 "
+      "(its limit, ulimit -r, is 0); see \"Real-time priority, for sound that never drops out\" in "
+      "README.md\n";
+  std::atomic<bool> started{false};
+  std::atomic<bool> done{false};
+  // Started here, it keeps the privilege the ordinary user's thread lacks.
+  std::thread raiser([&] {
+    while (!done) {
+      const pid_t audioThread = started ? engine::AudioThreadId() : 0;
+      if (audioThread != 0 && testsupport::SchedulingOf(audioThread).priority != 5) {
+        sched_param parameters{};
+        parameters.sched_priority = 5;
+        sched_setscheduler(audioThread, SCHED_FIFO, &parameters);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::string told;
+  const auto run = [&] {
+    StderrToFile captured;
+    engine::StartAudioSystem();
+    started = true;
+    // The worker looks at the audio thread a few times a second; the limit
+    // only keeps a failure from hanging.
+    for (int i = 0; i < 10000 && captured.Text().find(line) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A few more looks tell nothing new.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    engine::StopAudioSystem();
+    started = false;
+    told = captured.Text();
+  };
+  const bool ran = testsupport::RunAsOrdinaryUser(0, run);
+  done = true;
+  raiser.join();
+  if (!ran) GTEST_SKIP() << "the real-time limit cannot be set here";
+  EXPECT_EQ(told, line);
 }
 
 TEST_F(AudioSystemTest, MissingStreamerOpensThePreferences) {

@@ -18,6 +18,13 @@ inline int RequestRealTimeScheduling(int priority) {
   return RequestRealTimeScheduling(pthread_self(), priority);
 }
 
+// Tells, in one line on standard error, that the named thread runs at
+// normal priority because the system refused it real-time priority
+// priorityAsked, with the limit it allows (RLIMIT_RTPRIO), and where the
+// README says how to raise it. The caller tells it once per start of the
+// audio system.
+void ReportRealTimeRefusal(const char* threadName, int priorityAsked);
+
 // Puts the calling thread back under normal scheduling (SCHED_OTHER), which
 // every thread may do; its nice value stays.
 void UseNormalScheduling();

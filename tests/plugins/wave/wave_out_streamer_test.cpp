@@ -260,6 +260,36 @@ TEST_F(WaveOutStreamerTest, AudioThreadRunsRealTimeWhereTheSystemAllowsIt) {
   }
 }
 
+// Where the system refuses the audio thread real-time priority, one line on
+// standard error says so, with the priority asked, the limit and where to
+// read on; a granted request, or one granted lower, says nothing.
+TEST_F(WaveOutStreamerTest, ARefusedRealTimeRequestIsToldInOneLine) {
+  for (const testsupport::RealTimeLimitCase& c :
+       testsupport::RealTimeLimitCases(kStreamCallbackRealTimePriority)) {
+    std::string told;
+    const auto play = [&] {
+      WaveOutStreamer streamer;
+      ASSERT_TRUE(streamer.Open()) << streamer.LastErrorText();
+      testing::internal::CaptureStderr();
+      streamer.Start(&CountingMixer);
+      told = testing::internal::GetCapturedStderr();
+      streamer.Stop();
+      streamer.Close();
+    };
+    if (!testsupport::RunWithRealTimeLimit(c.rtprioLimit, c.expected, play)) continue;  // not possible here
+    if (c.expected > 0) {
+      EXPECT_EQ(told.find("Bransomelle:"), std::string::npos) << c.who << ": " << told;
+    } else {
+      EXPECT_EQ(
+          told,
+          "Bransomelle: the audio output thread runs at normal priority: the system refused it real-time "
+          "priority 5 (its limit, ulimit -r, is 0); see \"Real-time priority, for sound that never drops "
+          "out\" in README.md\n")
+          << c.who;
+    }
+  }
+}
+
 // Another thread of the program connects to a server of its own (a bus, a
 // display) while the stream opens, then closes that connection: the device
 // is still the machine's own, and it plays on.
