@@ -25,8 +25,9 @@ class IniStore {
   IniStore(const IniStore&) = delete;
   IniStore& operator=(const IniStore&) = delete;
 
-  // Every settings read and write of the process holds this, never across a
-  // sync or a replacement.
+  // Every settings read and write of this module (the program, or a
+  // plug-in with its own copy of this code) holds this, never across a sync
+  // or a replacement.
   std::mutex& Lock() { return lock_; }
 
   // Lock held. Whether writes are gathered (false: the caller replaces the

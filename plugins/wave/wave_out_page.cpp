@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "platform/ini_file.h"
 #include "wave/wave_module.h"
 #include "wave/wave_settings.h"
 
@@ -47,6 +48,10 @@ void NewText(QWidget* page, const char* text, ControlPlace place) {
 WaveOutPage::WaveOutPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QString::number(kWaveOutPageId));
   resize(DuX(kPageWidthDu), DuY(kPageHeightDu));
+  // The page's choices reach the file on a thread of the settings' own, as
+  // the host's settings do: a pick in a list never waits for the disk's
+  // syncs. The plug-in has a settings store of its own (see ini_file.h).
+  platform::SetIniWriteBehind(true);
   settings_ = std::make_unique<IniFile>(WaveSettingsFilePath());
   devices_ = std::make_unique<WaveOutDevice>();
   devices_->Enumerate();

@@ -3,14 +3,23 @@
 // "key=value" lines. Sections and keys match without regard to ASCII case,
 // values are trimmed of surrounding blanks, a missing file or key gives the
 // default. Every read parses the text again, so a value written by one part
-// of the program is seen at the next read everywhere. One process-wide lock
-// covers every read and write, and every replacement of a file is atomic
-// (temporary file in the same folder, sync, rename), so a reader never sees
-// half a file and a crash never leaves a torn one. A file that exists but
-// cannot be opened or read to its end reads as missing (every key its
-// default) and is never written over.
+// of the program is seen at the next read everywhere. Every replacement of a
+// file is atomic (temporary file in the same folder, sync, rename), so a
+// reader never sees half a file and a crash never leaves a torn one. A file
+// that exists but cannot be opened or read to its end reads as missing
+// (every key its default) and is never written over.
 //
-// With write-behind on (the program's own settings), a write edits the text
+// Each module that links this code has a store of its own: the program, and
+// the output plug-in, whose symbols are hidden from the program's. Within a
+// module one lock covers every read and write, and reads see that module's
+// pending writes; another module sees them only once they are on disk. The
+// two write different files (bransomelle.ini, bransomelle_wave.ini), and no
+// plug-in reads the program's: one that read through the IniFile the host
+// hands out ("GetIniFile") would run its own copy of this code and miss the
+// program's pending writes.
+//
+// With write-behind on (switched on by the program for its settings, and by
+// the output plug-in's page for the plug-in's), a write edits the text
 // in memory and a thread of the settings' own replaces the file about 200 ms
 // later, so a burst of writes becomes one replacement and no writer waits
 // for the disk's syncs; reads see the pending text. A text the disk refuses
@@ -52,7 +61,8 @@ void SetIniFileReadCalls(const IniFileReadCalls* calls);
 
 // On: writes are gathered and replaced by a thread of their own. Off: every
 // pending text is replaced first (waiting for the disk), then writes replace
-// the file at once again. Call off before the process ends.
+// the file at once again. This module's store only. Call off before the
+// process ends; a plug-in's store does it as the plug-in is unloaded.
 void SetIniWriteBehind(bool on);
 // Replaces every pending text now, those whose replacement failed before
 // included, and waits until the files hold it: once at quit. A failure is
@@ -64,7 +74,8 @@ uint64_t IniFileReplacementCount();
 }  // namespace platform
 
 // The settings object: one for bransomelle.ini, made by main(); the output
-// plug-in uses the same type for its own file.
+// plug-in uses the same type, through its own copy and store, for its own
+// file.
 class IniFile {
  public:
   explicit IniFile(std::string path) : path_(std::move(path)) {}

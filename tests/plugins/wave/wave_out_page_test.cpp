@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
+#include "platform/ini_file.h"
 #include "wave/wave_out_properties.h"
+#include "wave/wave_settings.h"
 #include "wave_test_support.h"
 
 namespace {
@@ -119,6 +123,41 @@ TEST_F(WaveOutPageTest, ChoosingAFormatWritesItsBitsAndRate) {
   EXPECT_EQ(settings_.Read("wo_sample_fmt"), "24");
   EXPECT_EQ(settings_.Read("wo_samplerate"), "192000");
   EXPECT_EQ(settings_.Read("wo_output_dev"), "");
+}
+
+// A choice on the page returns before the file is replaced, so the UI
+// thread never waits for the syncs of a busy disk; the choice is read at
+// once, by the page and by the streamer's next open, and reaches the file
+// behind the page.
+TEST_F(WaveOutPageTest, AChoiceReachesTheFileBehindThePage) {
+  settings_.Write("wo_samplerate", 22050);
+  const std::string before = testsupport::ReadFileBytes(settings_.IniPath());
+  WaveOutProperties properties;
+  QWidget* page = ShowPage(properties);
+  const uint64_t replacements = platform::IniFileReplacementCount();
+  const auto chosenAt = std::chrono::steady_clock::now();
+  Choose(List(page, kAudioFormatListId), 13);  // "32 bit, 48000 Hz"
+  Choose(List(page, kOutputDeviceListId), 1);
+  const uint64_t replacementsAfter = platform::IniFileReplacementCount();
+  const std::string after = testsupport::ReadFileBytes(settings_.IniPath());
+  // Within the time the settings' thread gathers a burst, only a writer that
+  // replaced the file itself can have changed it.
+  if (std::chrono::steady_clock::now() - chosenAt < std::chrono::milliseconds(150)) {
+    EXPECT_EQ(replacementsAfter, replacements);
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(settings_.Read("wo_sample_fmt"), "32");
+  const WaveStreamSettings opened = ReadWaveStreamSettings(IniFile(settings_.IniPath()), -1);
+  EXPECT_EQ(opened.sampleBits, 32);
+  EXPECT_EQ(opened.sampleRate, 48000);
+  EXPECT_EQ(opened.device, devices_.speaker);
+
+  platform::FlushIniFiles();
+  const std::string flushed = testsupport::ReadFileBytes(settings_.IniPath());
+  EXPECT_NE(flushed.find("wo_sample_fmt=32\n"), std::string::npos) << flushed;
+  EXPECT_NE(flushed.find("wo_output_dev=" + std::to_string(devices_.speaker) + "\n"), std::string::npos)
+      << flushed;
+  platform::SetIniWriteBehind(false);
 }
 
 TEST_F(WaveOutPageTest, ChoosingADeviceWritesItsIndexNotItsRow) {
