@@ -1,7 +1,8 @@
 #pragma once
 // The "WaveOut" settings page (dialog 126): the output device and one of 18
 // sample-size and rate combinations. Every choice is written to
-// bransomelle_wave.ini at once; the streamer reads it at its next Open. UI
+// bransomelle_wave.ini at once, the file replaced behind the UI by the
+// plug-in's settings store; the streamer reads it at its next Open. UI
 // thread only.
 #include <QWidget>
 #include <memory>
@@ -30,7 +31,8 @@ class WaveOutPage final : public QWidget {
   void BuildControls();
   void FillOutputDevices();
   void FillAudioFormats();
-  // The user's choices (a selection change), each written at once.
+  // The user's choices (a selection change), each written at once (the file
+  // is replaced behind the UI).
   void OutputDeviceChosen(int row);
   void AudioFormatChosen(int row);
 

@@ -1,8 +1,10 @@
 #pragma once
 // The plug-in's own settings file, bransomelle_wave.ini in the settings
 // folder: one section, every value a decimal integer. Read afresh at every
-// use; the page writes each change at once and the streamer reads the file in
-// Open, so a choice takes effect at the next start of the audio system.
+// use; the page writes each change at once (the file is replaced behind the
+// UI, and the plug-in's reads see the change meanwhile) and the streamer
+// reads the file in Open, so a choice takes effect at the next start of the
+// audio system.
 
 class IniFile;
 
