@@ -82,7 +82,8 @@ void Serve(Activation& activation, const Request& request) {
   xdg_activation_token_v1_add_listener(own, &kTokenListener, nullptr);
   xdg_activation_token_v1_set_surface(own, surface);
   xdg_activation_token_v1_commit(own);
-  activation.tokens.push_back({own, request.window, Clock::now() + kRequestLifetime});
+  // The token ends when the request that asked for it does.
+  activation.tokens.push_back({own, request.window, request.deadline});
 }
 
 // Requests past their time, or all of them once the connection has failed:
