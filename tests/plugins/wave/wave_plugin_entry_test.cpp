@@ -2,12 +2,17 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "pluginhost/audio_properties.h"
 #include "pluginhost/plugin_host.h"
+#include "support/temp_dir.h"
+#include "wave/wave_out_page.h"
 
 namespace {
 
@@ -23,7 +28,10 @@ int RecordRegister(const char* name, const void* record) {
   g_registered.push_back({name, record});
   return 1;
 }
-const char* SettingsFolder() { return "/nonexistent-bransomelle-settings/"; }
+std::string g_settingsFolder;
+const char* SettingsFolder() {
+  return g_settingsFolder.empty() ? "/nonexistent-bransomelle-settings/" : g_settingsFolder.c_str();
+}
 double HardwareRate() { return 0.0; }
 void* OfferFunctions(const char* name) {
   if (g_offerSettingsPath && std::strcmp(name, HOST_FN_GET_CLIENT_SETTINGS_PATH) == 0)
@@ -39,6 +47,7 @@ class WavePluginEntry : public ::testing::Test {
     g_registered.clear();
     g_offerSettingsPath = true;
     g_offerHardwareRate = true;
+    g_settingsFolder.clear();
     const char* path = std::getenv("WAVE_PLUGIN");
     ASSERT_TRUE(path);
     module_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -110,6 +119,36 @@ TEST_F(WavePluginEntry, RegistersTheThreeWaveOutItemsInOrder) {
   AudioProperties* properties = pages->Create();
   ASSERT_TRUE(properties);
   delete properties;
+}
+
+// The page writes its choices behind the UI through the plug-in's own
+// settings store; a choice made just before the plug-in is unloaded is in
+// the file all the same.
+TEST_F(WavePluginEntry, AChoiceJustBeforeTheUnloadReachesTheFile) {
+  testsupport::TempDir dir;
+  g_settingsFolder = dir.path() + "/";
+  PluginHost host = GoodHost();
+  ASSERT_EQ(entry_(module_, &host), 1);
+  const AudioPropertiesFactory* factory = nullptr;
+  for (const Registration& registration : g_registered)
+    if (registration.name == "audio_properties:WaveOut")
+      factory = static_cast<const AudioPropertiesFactory*>(registration.record);
+  ASSERT_TRUE(factory);
+  {
+    QWidget parent;
+    AudioProperties* properties = factory->Create();
+    ASSERT_TRUE(properties);
+    properties->Show(&parent, 0, 0);
+    auto* formats = parent.findChild<QComboBox*>(QString::number(kAudioFormatListId));
+    ASSERT_TRUE(formats);
+    formats->setCurrentIndex(13);  // "32 bit, 48000 Hz"
+    emit formats->activated(13);
+    delete properties;
+  }
+  dlclose(module_);
+  module_ = nullptr;
+  const std::string text = testsupport::ReadFileBytes(dir.File("bransomelle_wave.ini"));
+  EXPECT_EQ(text, "[bransomelle_wave]\nwo_sample_fmt=32\nwo_samplerate=48000\n");
 }
 
 }  // namespace
