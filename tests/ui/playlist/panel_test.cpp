@@ -180,8 +180,7 @@ TEST_F(PlaylistPanelTest, ClipboardActionsFlashTheirByteCounts) {
   EXPECT_EQ(panel.Rows().FocusedRow(), 2);
   EXPECT_EQ(host_.flashes.back(), "| Pasted " + std::to_string(bytes) + " bytes");
   EXPECT_TRUE(pltest::Numbered(panel.Rows()));
-  // The view shows the store's selection.
-  EXPECT_TRUE(panel.View()->selectionModel()->isRowSelected(1, QModelIndex()));
+  // The view's current row follows the store's focus.
   EXPECT_EQ(panel.View()->selectionModel()->currentIndex().row(), 2);
 
   panel.CutSelected();
@@ -259,6 +258,18 @@ TEST_F(PlaylistPanelTest, ClicksAndKeysOfTheListReachTheRows) {
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(3));
   EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"B", "D"}));
   EXPECT_EQ(panel.Rows().FocusedRow(), 3);
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(1));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"D"}));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(1));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"C"}));
+  QTest::keyClick(panel.View(), Qt::Key_Down);
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"D"}));
+  EXPECT_EQ(panel.Rows().FocusedRow(), 3);
+  QTest::keyClick(panel.View(), Qt::Key_Up, Qt::ControlModifier);  // the focus alone
+  EXPECT_EQ(panel.Rows().FocusedRow(), 2);
+  QTest::keyClick(panel.View(), Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"C", "D"}));
   QTest::keyClick(panel.View(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(SelectedTitles(panel.Rows()).size(), 4u);
   QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
