@@ -2,15 +2,35 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 
 namespace playlist {
 
+// A row's 18 texts lie one after another in one string, so that a row costs
+// one allocation for its texts rather than one for each long cell: a library
+// of 200,000 rows is read, sorted and freed in a fraction of the time.
 struct PlaylistRows::Row {
-  std::array<std::string, kPlaylistColumnCount> cells;
+  std::string texts;
+  std::array<uint32_t, kPlaylistColumnCount> ends{};  // where each cell's text ends in texts
   int itemParam = 0;
   bool selected = false;
+
+  size_t Start(int cell) const { return cell == 0 ? 0 : ends[cell - 1]; }
+  std::string_view Cell(int cell) const {
+    return std::string_view(texts).substr(Start(cell), ends[cell] - Start(cell));
+  }
+  void SetCell(int cell, std::string_view text) {
+    const size_t start = Start(cell);
+    const size_t oldLength = ends[cell] - start;
+    // A cell set in column order (a file being read) is appended; the "#"
+    // cell mostly keeps its length and is overwritten where it lies.
+    texts.replace(start, oldLength, text);
+    const auto grown = static_cast<int64_t>(text.size()) - static_cast<int64_t>(oldLength);
+    for (int later = cell; later < kPlaylistColumnCount; ++later)
+      ends[later] = static_cast<uint32_t>(static_cast<int64_t>(ends[later]) + grown);
+  }
 };
 
 namespace {
@@ -30,7 +50,7 @@ PlaylistRows& PlaylistRows::operator=(PlaylistRows&&) noexcept = default;
 int PlaylistRows::InsertRow(int index, std::string_view firstCell, int itemParam, unsigned state) {
   if (index < 0 || index > RowCount()) index = RowCount();
   auto row = std::make_unique<Row>();
-  row->cells[kColumnType].assign(UpToNul(firstCell));
+  row->SetCell(kColumnType, UpToNul(firstCell));
   row->itemParam = itemParam;
   row->selected = (state & kRowSelected) != 0;
   rows_.insert(rows_.begin() + index, std::move(row));
@@ -88,12 +108,12 @@ void PlaylistRows::DeleteAllRows() {
 
 std::string_view PlaylistRows::Cell(int row, int cell) const {
   if (!HasRow(row) || cell < 0 || cell >= kPlaylistColumnCount) return {};
-  return rows_[row]->cells[cell];
+  return rows_[row]->Cell(cell);
 }
 
 void PlaylistRows::SetCell(int row, int cell, std::string_view text) {
   if (!HasRow(row) || cell < 0 || cell >= kPlaylistColumnCount) return;
-  rows_[row]->cells[cell].assign(UpToNul(text));
+  rows_[row]->SetCell(cell, UpToNul(text));
 }
 
 int PlaylistRows::ItemParam(int row) const { return HasRow(row) ? rows_[row]->itemParam : 0; }
@@ -232,7 +252,11 @@ void PlaylistRows::RenumberRowParams() {
 }
 
 void PlaylistRows::RenumberIndexColumn() {
-  for (int i = 0; i < RowCount(); ++i) rows_[i]->cells[kColumnIndex] = std::to_string(i + 1);
+  char digits[16];
+  for (int i = 0; i < RowCount(); ++i) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, i + 1).ptr;
+    rows_[i]->SetCell(kColumnIndex, std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
 }
 
 int PlaylistRows::TakeRowsFrom(PlaylistRows& other) {

@@ -167,6 +167,12 @@ bool RunLibraryBench(const std::string& root, QWidget& parent) {
   Print("remove missing files", UiSeconds([&] { panel->RemoveMissingFiles(); }));
   const int kept = panel->Rows().RowCount();
   std::printf("    (%d rows left)\n", kept);
+  Print("save playlist", UiSeconds([&] { panel->SavePlaylist(root + "/saved.bpl", nullptr); }));
+  {
+    PlaylistRows copy;
+    ::playlist::LoadPlaylist(copy, root + "/saved.bpl");
+    Print("(rows of a playlist freed)", UiSeconds([&] { PlaylistRows gone = std::move(copy); }));
+  }
   Print("quit (the automatic playlist written)", UiSeconds([&] { panel.reset(); }));
   Print("next start", UiSeconds([&] {
           panel = std::make_unique<ui::playlist::PlaylistPanel>(&parent, ui::playlist::PlaylistPanelHost{});
