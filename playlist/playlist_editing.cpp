@@ -174,10 +174,21 @@ void SortByColumn(PlaylistRows& rows, PlaylistSortState& state, int column) {
       const std::string_view text = rows.Cell(row, column);
       for (size_t i = 0; i < text.size(); ++i) folded[starts[row] + i] = LowerAscii(text[i]);
     }
-    const std::string_view all = folded;
-    auto key = [&](int row) { return all.substr(starts[row], starts[row + 1] - starts[row]); };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return direction > 0 ? key(a) < key(b) : key(b) < key(a); });
+    // Each key beside its row, so that a comparison reads one entry; the row
+    // breaks ties, which keeps equal texts in their order as a stable sort.
+    struct Keyed {
+      std::string_view key;
+      int row;
+    };
+    std::vector<Keyed> keyed(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+      keyed[row] = {std::string_view(folded).substr(starts[row], starts[row + 1] - starts[row]), row};
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+      const int c = a.key.compare(b.key);
+      const int d = ((c > 0) - (c < 0)) * direction;
+      return d != 0 ? d < 0 : a.row < b.row;
+    });
+    for (int i = 0; i < count; ++i) order[i] = keyed[i].row;
   }
   rows.ApplyOrder(order);
   state.directions[column] = -direction;

@@ -50,7 +50,8 @@ class PlaylistRows {
   void DeleteAllRows();
 
   // The cell's text, or "" for a row or cell that does not exist. Valid until
-  // the cell is set or the row deleted.
+  // a cell of that row is set or the row deleted (a row's texts share one
+  // string).
   std::string_view Cell(int row, int cell) const;
   // Does nothing for a row or cell that does not exist. A text is stored up to
   // its first NUL byte, as a text of the list is.
