@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
   const std::string root = pattern;
   IniFile settings(root + "/bransomelle.ini");
   program::SetSettings(&settings);
+  // As in the program: the settings are written behind the UI.
+  platform::SetIniWriteBehind(true);
   program::SetSettingsFolder(root + "/");
   pluginhost::SetHardwareSampleRate(48000.0);
   if (pluginhost::LoadPluginsFrom(std::string(BRANSOMELLE_PLUGIN_DIR) + "/") !=
@@ -196,6 +198,7 @@ int main(int argc, char** argv) {
     panel.Clear();  // the automatic playlist the panel writes stays small
   }
   engine::DestroyPlayer();
+  platform::SetIniWriteBehind(false);
   program::SetSettings(nullptr);
   std::filesystem::remove_all(root);
   return 0;
