@@ -30,6 +30,11 @@ playlist::PlaylistPanelHost HostFor(App& app) {
   };
   host.openFolder = [](const std::string& folder) { OpenWithDesktop(folder); };
   host.createRowWindows = [] { return CreateRowWindows(); };
+  host.removeMissingFilesBehind = [&app](std::vector<std::string> paths) {
+    if (!app.fileTasks) return false;
+    app.fileTasks->RequestFileTask(FileTaskKind::RemoveMissingFiles, std::move(paths));
+    return true;
+  };
   host.automaticPlaylistNotSaved = [&app](const std::string& path, const std::string& reason) {
     app.unsavedFiles.emplace_back(path, reason);
   };

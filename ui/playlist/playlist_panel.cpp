@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
@@ -201,7 +203,26 @@ void PlaylistPanel::Clear() {
 }
 
 void PlaylistPanel::RemoveMissingFiles() {
+  if (host_.removeMissingFilesBehind) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(static_cast<size_t>(rows_.RowCount()));
+    std::vector<std::string> paths;
+    for (int row = 0; row < rows_.RowCount(); ++row) {
+      const std::string_view path = rows_.Cell(row, ::playlist::kColumnFilePath);
+      if (seen.insert(path).second) paths.emplace_back(path);
+    }
+    if (paths.empty() || host_.removeMissingFilesBehind(std::move(paths))) return;
+  }
   ChangeRows([&] { ::playlist::RemoveMissingFiles(rows_); });
+}
+
+void PlaylistPanel::RemoveRowsWithPaths(const std::vector<std::string>& paths) {
+  const std::unordered_set<std::string_view> gone(paths.begin(), paths.end());
+  ChangeRows([&] {
+    rows_.DeleteRowsWhere(
+        [&](int row) { return gone.count(rows_.Cell(row, ::playlist::kColumnFilePath)) != 0; });
+    ::playlist::Renumber(rows_);
+  });
 }
 
 void PlaylistPanel::RemoveDuplicateEntries() {

@@ -104,6 +104,8 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   void ScrollRowIntoView(int row);
 
   // --- For the file tasks, on the UI thread ---
+  // Deletes every row whose File path is one of paths, then renumbers.
+  void RemoveRowsWithPaths(const std::vector<std::string>& paths);
   // Appends the rows whole and takes them; they get item parameters and "#"
   // cells from their places.
   void AppendRows(::playlist::PlaylistRows& rows);
