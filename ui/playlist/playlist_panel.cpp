@@ -55,11 +55,14 @@ PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host)
 
 PlaylistPanel::~PlaylistPanel() {
   if (window_) WriteColumnSettings();
+  const bool saveBehind = static_cast<bool>(host_.saveAutomaticPlaylistBehind);
   std::string reason;
-  if (!::playlist::SaveAutomaticPlaylist(rows_, &reason) && host_.automaticPlaylistNotSaved)
+  if (!saveBehind && !::playlist::SaveAutomaticPlaylist(rows_, &reason) && host_.automaticPlaylistNotSaved)
     host_.automaticPlaylistNotSaved(::playlist::AutomaticPlaylistPath(), reason);
   if (rowWindows_) rowWindows_->CloseAll();
   delete window_.data();
+  // The rows go once nothing shows them any more.
+  if (saveBehind) host_.saveAutomaticPlaylistBehind(std::move(rows_));
   if (g_panel == this) g_panel = nullptr;
 }
 

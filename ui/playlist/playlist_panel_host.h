@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "playlist/playlist_rows.h"
 #include "ui/kit/row_windows.h"
 
 namespace ui::playlist {
@@ -32,6 +33,10 @@ struct PlaylistPanelHost {
   // ones (RemoveRowsWithPaths); false when they cannot take them. Without it
   // the panel looks at the files itself.
   std::function<bool(std::vector<std::string> paths)> removeMissingFilesBehind;
+  // Takes the rows as the panel goes, to save them as the automatic playlist
+  // behind the rest of the shut-down (AutomaticPlaylistSave); whoever takes
+  // them tells a failure. Without it the panel saves them itself.
+  std::function<void(::playlist::PlaylistRows rows)> saveAutomaticPlaylistBehind;
   // The automatic playlist could not be saved as the panel went (path and
   // the reason); the main window tells the user once its shut-down is done.
   std::function<void(const std::string& path, const std::string& reason)> automaticPlaylistNotSaved;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -429,6 +430,28 @@ TEST_F(PlaylistPanelTest, TheAutomaticPlaylistCarriesTheRowsToTheNextRun) {
 // A refused automatic playlist is kept under a name of its own and named to
 // the user once; a save that fails as the panel goes reaches the main window
 // with its reason.
+// The program's panel hands its rows over to be saved behind the shut-down,
+// once its window is gone, and saves nothing itself.
+TEST_F(PlaylistPanelTest, TheRowsCanBeHandedOverToBeSavedBehindTheShutDown) {
+  ui::playlist::PlaylistPanelHost host;
+  std::vector<std::string> handed;
+  bool windowGone = false;
+  QPointer<QWidget> window;
+  host.saveAutomaticPlaylistBehind = [&](PlaylistRows rows) {
+    handed = Titles(rows);
+    windowGone = window.isNull();
+  };
+  auto panel = std::make_unique<ui::playlist::PlaylistPanel>(parent_.get(), host);
+  window = panel->Window();
+  PlaylistRows rows = pltest::MakeRows({"A", "B", "C"});
+  panel->AppendRows(rows);
+  panel.reset();
+  EXPECT_EQ(handed, (Names{"A", "B", "C"}));
+  EXPECT_TRUE(windowGone);
+  struct stat info {};
+  EXPECT_NE(::stat(dir_.File("bransomelle.epl").c_str(), &info), 0) << "nothing saved by the panel";
+}
+
 TEST_F(PlaylistPanelTest, RefusedAndUnsavableAutomaticPlaylistsAreTold) {
   pltest::RecordingMessages messages;
   platform::SetMessageSink(&messages);
