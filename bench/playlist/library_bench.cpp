@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "playlist/automatic_playlist.h"
 #include "playlist/playlist_file.h"
@@ -20,6 +21,7 @@
 #include "ui/playlist/playlist_column_table.h"
 #include "ui/playlist/playlist_list_view.h"
 #include "ui/playlist/playlist_panel.h"
+#include "ui/playlist/program_file_tasks.h"
 
 namespace bench {
 namespace {
@@ -129,9 +131,22 @@ bool RunLibraryBench(const std::string& root, QWidget& parent) {
               kDistinctFiles);
   std::printf("each action with its longest time on the UI thread:\n");
 
+  // As in the program, removing missing files goes to the file tasks.
+  ui::playlist::ProgramFileTasks tasks;
+  tasks.Start(&parent);
+  ui::playlist::PlaylistPanelHost host;
+  host.removeMissingFilesBehind = [&](std::vector<std::string> paths) {
+    tasks.RequestFileTask(ui::FileTaskKind::RemoveMissingFiles, std::move(paths));
+    return true;
+  };
+  // As in the program, the automatic playlist is written behind the quit.
+  std::unique_ptr<::playlist::AutomaticPlaylistSave> pendingSave;
+  host.saveAutomaticPlaylistBehind = [&](PlaylistRows rows) {
+    pendingSave = std::make_unique<::playlist::AutomaticPlaylistSave>(std::move(rows));
+  };
   std::unique_ptr<ui::playlist::PlaylistPanel> panel;
   Print("start (the automatic playlist read)", UiSeconds([&] {
-          panel = std::make_unique<ui::playlist::PlaylistPanel>(&parent, ui::playlist::PlaylistPanelHost{});
+          panel = std::make_unique<ui::playlist::PlaylistPanel>(&parent, host);
           panel->Window()->setGeometry(0, 0, 1200, 800);
           panel->Window()->show();
         }));
@@ -164,7 +179,17 @@ bool RunLibraryBench(const std::string& root, QWidget& parent) {
     Print(label.c_str(), seconds);
   }
   Print("reverse", UiSeconds([&] { panel->Reverse(); }));
-  Print("remove missing files", UiSeconds([&] { panel->RemoveMissingFiles(); }));
+  const int before = panel->Rows().RowCount();
+  Print("remove missing files: hand-over", UiSeconds([&] { panel->RemoveMissingFiles(); }));
+  double removal = 0;
+  const auto handedOver = std::chrono::steady_clock::now();
+  while (tasks.IsBusy() || panel->Rows().RowCount() == before) {
+    removal = std::max(removal, UiSeconds([] { QTest::qWait(1); }));
+    if (std::chrono::steady_clock::now() - handedOver > std::chrono::seconds(60)) break;
+  }
+  Print("  the rows removed, longest", removal);
+  std::printf("    (all done %.3f s after the hand-over)\n",
+              Seconds(std::chrono::steady_clock::now() - handedOver));
   const int kept = panel->Rows().RowCount();
   std::printf("    (%d rows left)\n", kept);
   Print("save playlist", UiSeconds([&] { panel->SavePlaylist(root + "/saved.bpl", nullptr); }));
@@ -173,9 +198,14 @@ bool RunLibraryBench(const std::string& root, QWidget& parent) {
     ::playlist::LoadPlaylist(copy, root + "/saved.bpl");
     Print("(rows of a playlist freed)", UiSeconds([&] { PlaylistRows gone = std::move(copy); }));
   }
-  Print("quit (the automatic playlist written)", UiSeconds([&] { panel.reset(); }));
+  const auto quit = std::chrono::steady_clock::now();
+  Print("quit: the panel gone", UiSeconds([&] { panel.reset(); }));
+  const bool saved = pendingSave && pendingSave->Finish();
+  std::printf("    (the automatic playlist whole on disk %.3f s after the quit began%s)\n",
+              Seconds(std::chrono::steady_clock::now() - quit), saved ? "" : ", NOT SAVED");
+  pendingSave.reset();
   Print("next start", UiSeconds([&] {
-          panel = std::make_unique<ui::playlist::PlaylistPanel>(&parent, ui::playlist::PlaylistPanelHost{});
+          panel = std::make_unique<ui::playlist::PlaylistPanel>(&parent, host);
           panel->Window()->show();
         }));
   std::printf("    (%d rows, %s)\n", panel->Rows().RowCount(),
