@@ -54,4 +54,21 @@ bool SaveAutomaticPlaylist(const PlaylistRows& rows, std::string* failureReason)
   return SavePlaylist(rows, AutomaticPlaylistPath(), failureReason);
 }
 
+AutomaticPlaylistSave::AutomaticPlaylistSave(PlaylistRows rows)
+    : path_(AutomaticPlaylistPath()), rows_(std::move(rows)) {
+  // The thread alone touches the rows and the result until it is joined.
+  thread_ = std::thread([this] {
+    saved_ = SavePlaylist(rows_, path_, &failureReason_);
+    rows_.DeleteAllRows();
+  });
+}
+
+AutomaticPlaylistSave::~AutomaticPlaylistSave() { Finish(); }
+
+bool AutomaticPlaylistSave::Finish(std::string* failureReason) {
+  if (thread_.joinable()) thread_.join();
+  if (!saved_ && failureReason) *failureReason = failureReason_;
+  return saved_;
+}
+
 }  // namespace playlist

@@ -3,6 +3,7 @@
 // "bransomelle.epl" in the settings folder, read once at start-up and written
 // once at shut-down.
 #include <string>
+#include <thread>
 
 #include "playlist/playlist_rows.h"
 
@@ -26,5 +27,30 @@ std::string RefusedPlaylistKeptText(const std::string& keptAs);
 // Writes every row to the automatic playlist; false when the save failed (the
 // previous file then stays as it was), with the reason in *failureReason.
 bool SaveAutomaticPlaylist(const PlaylistRows& rows, std::string* failureReason = nullptr);
+
+// The save at quit, on a thread of its own: it takes the rows, writes them and
+// syncs the file while the rest of the shut-down goes on, and frees them
+// there. The program waits for it before it ends, so nothing is lost; a busy
+// disk then holds the end, not the window.
+class AutomaticPlaylistSave {
+ public:
+  explicit AutomaticPlaylistSave(PlaylistRows rows);
+  // Finish().
+  ~AutomaticPlaylistSave();
+  AutomaticPlaylistSave(const AutomaticPlaylistSave&) = delete;
+  AutomaticPlaylistSave& operator=(const AutomaticPlaylistSave&) = delete;
+
+  // Waits until the file is whole on disk, or the save failed: then false,
+  // with the reason in *failureReason. Later calls answer the same.
+  bool Finish(std::string* failureReason = nullptr);
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  PlaylistRows rows_;
+  bool saved_ = false;
+  std::string failureReason_;
+  std::thread thread_;
+};
 
 }  // namespace playlist

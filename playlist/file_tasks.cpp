@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "playlist/folder_scan.h"
+#include "playlist/playlist_editing.h"
 #include "playlist/playlist_file.h"
 
 namespace playlist {
@@ -166,6 +167,9 @@ bool FileTasks::RunPendingRequest() {
     case FileTaskKind::kLoadPlaylists:
       RunLoadPlaylists(std::move(argument));
       break;
+    case FileTaskKind::kRemoveMissingFiles:
+      RunRemoveMissingFiles(std::move(argument));
+      break;
   }
   return true;
 }
@@ -251,6 +255,26 @@ void FileTasks::RunFilesTask(std::vector<std::string> paths, bool clearFirst) {
       target_.SetRedraw(true);
     }
   }
+  FinishFileTask();
+}
+
+void FileTasks::RunRemoveMissingFiles(std::vector<std::string> paths) {
+  BeginCancellableTask();
+  SetFound(std::move(paths));
+  const ReadAccess access;
+  std::vector<std::string> missing;
+  for (int index = 0;; ++index) {
+    std::optional<std::string> path = SelectFound(index);
+    if (!path) break;
+    if (cancel_.load()) {
+      // A check cut short removes nothing: a row goes only for a file known
+      // to be missing, and the rest were not looked at.
+      missing.clear();
+      break;
+    }
+    if (!FileIsPresent(*path, access)) missing.push_back(std::move(*path));
+  }
+  if (!missing.empty()) target_.RemoveRowsWithPaths(missing);
   FinishFileTask();
 }
 

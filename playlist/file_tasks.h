@@ -26,8 +26,18 @@
 
 namespace playlist {
 
-enum class FileTaskKind { kOpenFolder, kOpenFiles, kAddFolder, kAddFiles, kLoadPlaylists };
-inline constexpr int kFileTaskKindCount = 5;
+// The last kind asks which of the playlist's files are missing: on a slow
+// disk a library's paths take long to look at, so they are looked at here,
+// behind the progress window, rather than on the UI thread.
+enum class FileTaskKind {
+  kOpenFolder,
+  kOpenFiles,
+  kAddFolder,
+  kAddFiles,
+  kLoadPlaylists,
+  kRemoveMissingFiles
+};
+inline constexpr int kFileTaskKindCount = 6;
 
 // What the tasks ask of the playlist. Each call returns false when the
 // playlist can no longer be reached (its window is gone, the UI loop has
@@ -43,6 +53,8 @@ class FileTaskTarget {
   virtual bool AppendRows(PlaylistRows& rows) = 0;
   // "Bransomelle was unable to load:\n<path>", waiting until it is closed.
   virtual bool ReportLoadFailure(const std::string& path) = 0;
+  // Deletes every row whose File path is one of paths, then renumbers.
+  virtual bool RemoveRowsWithPaths(const std::vector<std::string>& paths) = 0;
 };
 
 // What the progress window shows, read under the lock.
@@ -88,8 +100,9 @@ class FileTasks {
   // Whether the thread has ended, or never ran.
   bool HasEnded() const { return !thread_.joinable() || ended_.load(); }
 
-  // A folder (paths[0]) for the two folder kinds, the chosen files for the
-  // others; an empty list requests nothing. Replaces an earlier argument of
+  // A folder (paths[0]) for the two folder kinds, the playlist's distinct
+  // File paths for removing missing files, the chosen files for the others;
+  // an empty list requests nothing. Replaces an earlier argument of
   // the same kind that was not yet taken.
   void RequestFileTask(FileTaskKind kind, std::vector<std::string> paths);
 
@@ -117,6 +130,8 @@ class FileTasks {
   void RunFolderTask(const std::string& folder, bool clearFirst);
   void RunFilesTask(std::vector<std::string> paths, bool clearFirst);
   void RunLoadPlaylists(std::vector<std::string> paths);
+  // Looks at each path once; unless cancelled, the rows of the missing ones go.
+  void RunRemoveMissingFiles(std::vector<std::string> paths);
   void ScanFolder(const std::string& folder);
   // Adds found files 0, 1, ... as rows until the end or cancel.
   bool AddFoundFiles();

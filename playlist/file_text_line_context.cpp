@@ -75,13 +75,11 @@ void FileTextLineContext::WriteBytes(const char* data, int length) {
 void FileTextLineContext::AddLine(const char* text, int length) {
   if (!output_ || writeFailed_) return;
   if (text[0] == '>') indent_ -= 2;
-  static const char kBlanks[kIndentPieceBytes + 1] =
-      "                                                                "
-      "                                                                ";
-  for (int left = indent_; left > 0; left -= kIndentPieceBytes)
-    WriteBytes(kBlanks, left < kIndentPieceBytes ? left : kIndentPieceBytes);
-  WriteBytes(text, length);
-  WriteBytes("\r\n", 2);
+  // One write a line: a playlist of a large library has millions of them.
+  lineBuffer_.assign(static_cast<size_t>(indent_ > 0 ? indent_ : 0), ' ');
+  lineBuffer_.append(text, static_cast<size_t>(length));
+  lineBuffer_.append("\r\n", 2);
+  WriteBytes(lineBuffer_.data(), static_cast<int>(lineBuffer_.size()));
   bytesWritten_ += (indent_ > 0 ? indent_ : 0) + length + 2;
   if (text[0] == '<') indent_ += 2;
 }

@@ -58,7 +58,6 @@ class FileTextLineContext final : public TextLineContext {
 
  private:
   static constexpr int kReadChunkBytes = 4096;
-  static constexpr int kIndentPieceBytes = 128;
 
   // The next byte without consuming it, or -1 at the end of the file.
   int Peek();
@@ -77,6 +76,7 @@ class FileTextLineContext final : public TextLineContext {
   int32_t readPosition_ = 0;
   int32_t readLength_ = 0;
   int32_t indent_ = 0;
+  std::string lineBuffer_;  // the line being written, indentation and line end included
   bool writeFailed_ = false;
   bool atEnd_ = false;
   bool atStart_ = true;

@@ -1,6 +1,5 @@
 #include "playlist/playlist_editing.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "playlist/ascii_text.h"
@@ -38,6 +38,40 @@ uint32_t MaskCovering(uint32_t value) {
   value |= value >> 16;
   return value;
 }
+
+// The indexes 0..n-1 still in a shuffle's pool, in order, as a Fenwick tree
+// of ones: finding and taking the n-th remaining index costs log n, where
+// taking it out of an array would move every index behind it.
+class RemainingIndexes {
+ public:
+  explicit RemainingIndexes(int count) : tree_(static_cast<size_t>(count) + 1, 0) {
+    for (int i = 1; i <= count; ++i) {
+      tree_[i] += 1;
+      const int parent = i + (i & -i);
+      if (parent <= count) tree_[parent] += tree_[i];
+    }
+    top_ = 1;
+    while (top_ * 2 <= count) top_ *= 2;
+  }
+  // The nth (0-based) remaining index, taken out of the pool.
+  int TakeNth(int nth) {
+    int position = 0;
+    int rest = nth + 1;
+    for (int step = top_; step > 0; step /= 2) {
+      const int next = position + step;
+      if (next < static_cast<int>(tree_.size()) && tree_[next] < rest) {
+        position = next;
+        rest -= tree_[next];
+      }
+    }
+    for (int i = position + 1; i < static_cast<int>(tree_.size()); i += i & -i) --tree_[i];
+    return position;  // the tree counts from 1: position + 1 holds index position
+  }
+
+ private:
+  std::vector<int> tree_;
+  int top_ = 0;
+};
 
 bool IsSelected(const PlaylistRows& rows, int row) { return (rows.State(row) & kRowSelected) != 0; }
 
@@ -120,26 +154,42 @@ void SortByColumn(PlaylistRows& rows, PlaylistSortState& state, int column) {
   // The keys are taken once, before anything moves, and compared three-way,
   // so the order is consistent whatever the texts hold.
   const int count = rows.RowCount();
-  std::vector<int64_t> numbers;
-  std::vector<std::string_view> texts;
-  if (numeric) {
-    numbers.reserve(count);
-    for (int row = 0; row < count; ++row) numbers.push_back(LeadingInteger(rows.Cell(row, column)));
-  } else {
-    texts.reserve(count);
-    for (int row = 0; row < count; ++row) texts.push_back(rows.Cell(row, column));
-  }
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    int d;
-    if (numeric)
-      d = numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : 0;
-    else
-      d = ComparePlaylistCells(texts[a], texts[b], false);
-    return d * direction < 0;
-  });
-  texts.clear();  // views into the cells: gone before the rows move
+  if (numeric) {
+    std::vector<int64_t> numbers;
+    numbers.reserve(count);
+    for (int row = 0; row < count; ++row) numbers.push_back(LeadingInteger(rows.Cell(row, column)));
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return direction > 0 ? numbers[a] < numbers[b] : numbers[b] < numbers[a];
+    });
+  } else {
+    // Every text folded once into one buffer: a comparison is then a plain
+    // byte comparison (unsigned, the shorter text first at a common start),
+    // which is what the folding comparison of two cells gives.
+    std::vector<size_t> starts(static_cast<size_t>(count) + 1, 0);
+    for (int row = 0; row < count; ++row) starts[row + 1] = starts[row] + rows.Cell(row, column).size();
+    std::string folded(starts[count], '\0');
+    for (int row = 0; row < count; ++row) {
+      const std::string_view text = rows.Cell(row, column);
+      for (size_t i = 0; i < text.size(); ++i) folded[starts[row] + i] = LowerAscii(text[i]);
+    }
+    // Each key beside its row, so that a comparison reads one entry; the row
+    // breaks ties, which keeps equal texts in their order as a stable sort.
+    struct Keyed {
+      std::string_view key;
+      int row;
+    };
+    std::vector<Keyed> keyed(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+      keyed[row] = {std::string_view(folded).substr(starts[row], starts[row + 1] - starts[row]), row};
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+      const int c = a.key.compare(b.key);
+      const int d = ((c > 0) - (c < 0)) * direction;
+      return d != 0 ? d < 0 : a.row < b.row;
+    });
+    for (int i = 0; i < count; ++i) order[i] = keyed[i].row;
+  }
   rows.ApplyOrder(order);
   state.directions[column] = -direction;
   Renumber(rows);
@@ -162,19 +212,18 @@ uint32_t NextShuffleSeed() {
 }
 
 std::vector<int> DrawShuffle(int n, std::mt19937& generator) {
-  std::vector<int> pool(static_cast<size_t>(std::max(n, 0)));
-  std::iota(pool.begin(), pool.end(), 0);
+  const int count = std::max(n, 0);
+  RemainingIndexes pool(count);
   std::vector<int> drawn;
-  drawn.reserve(pool.size());
-  while (!pool.empty()) {
-    const auto last = static_cast<uint32_t>(pool.size() - 1);
+  drawn.reserve(static_cast<size_t>(count));
+  for (int size = count; size > 0; --size) {
+    const auto last = static_cast<uint32_t>(size - 1);
     const uint32_t mask = MaskCovering(last);
     uint32_t value;
     do {
       value = static_cast<uint32_t>(generator()) & mask;
     } while (value > last);
-    drawn.push_back(pool[value]);
-    pool.erase(pool.begin() + value);
+    drawn.push_back(pool.TakeNth(static_cast<int>(value)));
   }
   return drawn;
 }
@@ -199,21 +248,54 @@ void CropSelected(PlaylistRows& rows) {
 
 void Clear(PlaylistRows& rows) { rows.DeleteAllRows(); }
 
-bool FileIsPresent(const std::string& path) {
-  struct stat info {};
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // Checked again on what was opened: the path may have changed meanwhile.
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  return regular;
+ReadAccess::ReadAccess() : userId_(::geteuid()), groupId_(::getegid()) {
+  const int count = ::getgroups(0, nullptr);
+  if (count > 0) {
+    groups_.resize(static_cast<size_t>(count));
+    groups_.resize(static_cast<size_t>(std::max(::getgroups(count, groups_.data()), 0)));
+  }
 }
 
-void RemoveMissingFiles(PlaylistRows& rows) {
-  rows.DeleteRowsWhere([&](int row) { return !FileIsPresent(std::string(rows.Cell(row, kColumnFilePath))); });
+bool ReadAccess::MayRead(const struct stat& info) const {
+  if (userId_ == 0) return true;
+  if (info.st_uid == userId_) return (info.st_mode & S_IRUSR) != 0;
+  const bool inGroup =
+      info.st_gid == groupId_ || std::find(groups_.begin(), groups_.end(), info.st_gid) != groups_.end();
+  if (inGroup) return (info.st_mode & S_IRGRP) != 0;
+  return (info.st_mode & S_IROTH) != 0;
+}
+
+bool FileIsPresent(const std::string& path, const ReadAccess& access) {
+  // One stat, links followed: a regular file that its mode lets this process
+  // read. Opening it would cost three calls, and would wait on a FIFO.
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access.MayRead(info);
+}
+
+bool FileIsPresent(const std::string& path) { return FileIsPresent(path, ReadAccess()); }
+
+std::vector<char> MissingFileRows(const PlaylistRows& rows, const std::function<bool()>& stop) {
+  // A library lists a file many times over: each distinct path is asked once.
+  const ReadAccess access;
+  std::unordered_map<std::string_view, bool> present;
+  present.reserve(static_cast<size_t>(rows.RowCount()));
+  std::vector<char> missing(static_cast<size_t>(rows.RowCount()), 0);
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (stop && stop()) return {};
+    const std::string_view path = rows.Cell(row, kColumnFilePath);
+    auto found = present.find(path);
+    if (found == present.end()) found = present.emplace(path, FileIsPresent(std::string(path), access)).first;
+    missing[row] = found->second ? 0 : 1;
+  }
+  return missing;
+}
+
+void RemoveRowsMarked(PlaylistRows& rows, const std::vector<char>& marked) {
+  rows.DeleteRowsWhere([&](int row) { return row < static_cast<int>(marked.size()) && marked[row]; });
   Renumber(rows);
 }
+
+void RemoveMissingFiles(PlaylistRows& rows) { RemoveRowsMarked(rows, MissingFileRows(rows)); }
 
 void RemoveDuplicateEntries(PlaylistRows& rows) {
   // The views stay valid: DeleteRowsWhere asks about every row before it

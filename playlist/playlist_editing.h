@@ -4,9 +4,14 @@
 // removing and moving rows. Each operation that removes or reorders rows ends
 // with every row's item parameter equal to its index and the "#" cells
 // reading 1 to n. The panel calls these on the UI thread and redraws after.
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,9 +74,27 @@ void RemoveSelected(PlaylistRows& rows);
 // Deletes the rows that are not selected.
 void CropSelected(PlaylistRows& rows);
 void Clear(PlaylistRows& rows);
-// True when the path names a regular file (links followed) that opens for
-// reading. Opens without blocking, so a FIFO or a device never hangs it.
+// Whether this process may read a file, from its mode: the effective user
+// and groups are asked once, not once per file.
+class ReadAccess {
+ public:
+  ReadAccess();
+  bool MayRead(const struct stat& info) const;
+
+ private:
+  uid_t userId_;
+  gid_t groupId_;
+  std::vector<gid_t> groups_;
+};
+// True when the path names a regular file (links followed) that this process
+// may read, by one stat: a FIFO or a device never hangs it.
+bool FileIsPresent(const std::string& path, const ReadAccess& access);
 bool FileIsPresent(const std::string& path);
+// One flag per row, set where its File path is not present; each distinct
+// path is asked once. Empty when stop() said so part-way.
+std::vector<char> MissingFileRows(const PlaylistRows& rows, const std::function<bool()>& stop = nullptr);
+// Deletes the rows whose flag is set, then renumbers.
+void RemoveRowsMarked(PlaylistRows& rows, const std::vector<char>& marked);
 // Deletes every row whose File path is not present.
 void RemoveMissingFiles(PlaylistRows& rows);
 // Deletes every row whose File path equals, byte for byte, that of a row

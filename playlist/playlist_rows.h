@@ -7,6 +7,7 @@
 //
 // Not thread-safe: the rows belong to the UI thread. Work on another thread
 // fills a store of its own and hands the rows over with TakeRowsFrom.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -49,7 +50,8 @@ class PlaylistRows {
   void DeleteAllRows();
 
   // The cell's text, or "" for a row or cell that does not exist. Valid until
-  // the cell is set or the row deleted.
+  // a cell of that row is set or the row deleted (a row's texts share one
+  // string).
   std::string_view Cell(int row, int cell) const;
   // Does nothing for a row or cell that does not exist. A text is stored up to
   // its first NUL byte, as a text of the list is.
@@ -65,7 +67,11 @@ class PlaylistRows {
   // from the row that had it.
   void SetState(int row, unsigned mask, unsigned value);
   // The same for every row (a focus given to every row ends on the last).
+  // Clearing the selection visits only the stretch of rows that can hold a
+  // selected row, so after a key that left one row selected it is cheap.
   void SetStateOfAll(unsigned mask, unsigned value);
+  // Every row from first to last (clamped to the rows) selected or not.
+  void SetSelectedRange(int first, int last, bool selected);
   // The first row after `after` (-1: from the top) whose state holds every
   // bit of mask, or -1 when there is none.
   int FindNextRow(int after, unsigned mask) const;
@@ -73,6 +79,9 @@ class PlaylistRows {
   std::vector<int> RowsWithState(unsigned mask) const;
   // The focused row, or -1.
   int FocusedRow() const { return focusedRow_; }
+  // How many rows the state operations have looked at or changed so far:
+  // what a key costs, in rows, without a clock.
+  uint64_t StateVisits() const { return stateVisits_; }
 
   // Reorders the rows so that row i becomes the row that stood at order[i].
   // False (and nothing changed) when order is not a permutation of the rows.
@@ -95,9 +104,16 @@ class PlaylistRows {
  private:
   struct Row;
   bool HasRow(int row) const { return row >= 0 && row < RowCount(); }
+  void NoteSelected(int row);
+  void RecomputeSelectionBounds();
 
   std::vector<std::unique_ptr<Row>> rows_;
   int focusedRow_ = -1;
+  // Every selected row lies within [selectedFirst_, selectedLast_]; the
+  // stretch may be wider than the selection, and is empty when first > last.
+  int selectedFirst_ = 0;
+  int selectedLast_ = -1;
+  mutable uint64_t stateVisits_ = 0;
 };
 
 }  // namespace playlist

@@ -1,4 +1,5 @@
-// The playlist panel with 10,000 rows. Adds a folder of 10,000 small tracks
+// The playlist panel with a DJ's library of 200,000 rows (library_bench.h),
+// then with 10,000 rows: adds a folder of 10,000 small tracks
 // (hard links of four generated files) through the file tasks into the real
 // panel on Qt's offscreen platform, and prints the seconds it took beside the
 // seconds of the same files read by the tagger alone in one loop, and their
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/player.h"
+#include "library_bench.h"
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
 #include "playlist/folder_scan.h"
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
   const std::string root = pattern;
   IniFile settings(root + "/bransomelle.ini");
   program::SetSettings(&settings);
+  // As in the program: the settings are written behind the UI.
+  platform::SetIniWriteBehind(true);
   program::SetSettingsFolder(root + "/");
   pluginhost::SetHardwareSampleRate(48000.0);
   if (pluginhost::LoadPluginsFrom(std::string(BRANSOMELLE_PLUGIN_DIR) + "/") !=
@@ -142,6 +146,7 @@ int main(int argc, char** argv) {
   QWidget parent;
   parent.resize(1200, 800);
   parent.show();
+  if (!bench::RunLibraryBench(root, parent)) return 1;
   {
     ui::playlist::PlaylistPanel panel(&parent, ui::playlist::PlaylistPanelHost{});
     panel.Window()->setGeometry(0, 0, 1200, 800);
@@ -193,6 +198,7 @@ int main(int argc, char** argv) {
     panel.Clear();  // the automatic playlist the panel writes stays small
   }
   engine::DestroyPlayer();
+  platform::SetIniWriteBehind(false);
   program::SetSettings(nullptr);
   std::filesystem::remove_all(root);
   return 0;

@@ -445,6 +445,34 @@ TEST_F(AutomaticPlaylistTest, KeepsRowsBetweenRuns) {
   EXPECT_FALSE(platform::IsRegularFile(File("bransomelle.epl.bak")));
 }
 
+// The save at quit runs on a thread of its own: the file is whole once it is
+// waited for, and a failure comes back with its reason.
+TEST_F(AutomaticPlaylistTest, TheSaveBehindTheShutDownIsWholeOnceWaitedFor) {
+  PlaylistRows rows;
+  for (int i = 0; i < 3000; ++i) AddTrack(rows, "/track" + std::to_string(i) + ".flac");
+  {
+    AutomaticPlaylistSave save(std::move(rows));
+    EXPECT_EQ(save.Path(), File("bransomelle.epl"));
+    std::string reason = "untouched";
+    EXPECT_TRUE(save.Finish(&reason));
+    EXPECT_EQ(reason, "untouched");
+    EXPECT_TRUE(save.Finish());  // the same answer again
+  }
+  PlaylistRows next;
+  EXPECT_EQ(LoadAutomaticPlaylist(next), 1);
+  ASSERT_EQ(next.RowCount(), 3000);
+  EXPECT_EQ(next.Cell(2999, kColumnFilePath), "/track2999.flac");
+
+  ASSERT_EQ(::unlink(File("bransomelle.epl").c_str()), 0);
+  ASSERT_EQ(::mkdir(File("bransomelle.epl").c_str(), 0755), 0);
+  PlaylistRows more;
+  AddTrack(more, "/a.flac");
+  AutomaticPlaylistSave failing(std::move(more));
+  std::string reason;
+  EXPECT_FALSE(failing.Finish(&reason));
+  EXPECT_EQ(reason, "Is a directory");
+}
+
 TEST_F(AutomaticPlaylistTest, RefusedFileIsKeptBeforeTheNextSave) {
   const std::string older = "<BRANSOMELLE_PLAYLIST 0.2\r\n<PLAYLIST_ITEM 0\r\nTYPE MP3\r\n>\r\n>\r\n";
   ASSERT_TRUE(WriteFileBytes(File("bransomelle.epl"), older));

@@ -51,7 +51,7 @@ class DecksViewInterface {
   virtual void RefreshDeckB() = 0;
 };
 
-enum class FileTaskKind { OpenFolder, OpenFiles, AddFolder, AddFiles, LoadPlaylists };
+enum class FileTaskKind { OpenFolder, OpenFiles, AddFolder, AddFiles, LoadPlaylists, RemoveMissingFiles };
 
 class FileTasksInterface {
  public:

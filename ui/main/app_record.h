@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "playlist/automatic_playlist.h"
 #include "ui/keys/key_dispatcher.h"
 #include "ui/keys/modifier_tracker.h"
 #include "ui/kit/timer_set.h"
@@ -46,6 +47,10 @@ struct App {
   bool placed = false;                    // the saved geometry has been read and applied
   ui::VirtualWindowPainter painter;
   // --- The windows' records ---
+  // The automatic playlist being written as the program ends; waited for
+  // before the files that could not be saved are named. Before the panel,
+  // which hands it over as it goes, so that it outlives the panel.
+  std::unique_ptr<::playlist::AutomaticPlaylistSave> automaticPlaylistSave;
   std::unique_ptr<ui::PlaylistPanelInterface> playlistPanel;
   std::unique_ptr<ui::DecksViewInterface> decksView;
   prefs::PreferencesWindow preferencesWindow;

@@ -2,6 +2,7 @@
 // shut-down order, run from the event loop outside every modal loop.
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/display_connection.h"
@@ -125,6 +126,9 @@ void App::DestroyMainWindowNow() {
   FreeThemeArchive();
   // 8. The playlist panel (it saves its columns and rows), then the deck view.
   playlistPanel.reset();
+  // Its file is still being written; a failure is named where the panel
+  // would have named it, before those of the files written after it.
+  const size_t playlistFailurePlace = unsavedFiles.size();
   decksView.reset();
   // Everything the shut-down wrote goes to disk in one replacement per file,
   // and its failure can still be told.
@@ -139,6 +143,15 @@ void App::DestroyMainWindowNow() {
   mainWindow = nullptr;
   menu = nullptr;
   delete window;
+  // The window has gone; the playlist's file is on disk before anything is
+  // told or the program ends.
+  if (automaticPlaylistSave) {
+    std::string reason;
+    if (!automaticPlaylistSave->Finish(&reason))
+      unsavedFiles.emplace(unsavedFiles.begin() + static_cast<std::ptrdiff_t>(playlistFailurePlace),
+                           automaticPlaylistSave->Path(), reason);
+    automaticPlaylistSave.reset();
+  }
   TellUnsavedFiles();
   QCoreApplication::exit(0);
 }

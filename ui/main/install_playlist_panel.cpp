@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/prepare/media_loader.h"
+#include "playlist/automatic_playlist.h"
 #include "ui/kit/shell_open.h"
 #include "ui/main/app_components.h"
 #include "ui/main/app_record.h"
@@ -30,6 +31,14 @@ playlist::PlaylistPanelHost HostFor(App& app) {
   };
   host.openFolder = [](const std::string& folder) { OpenWithDesktop(folder); };
   host.createRowWindows = [] { return CreateRowWindows(); };
+  host.removeMissingFilesBehind = [&app](std::vector<std::string> paths) {
+    if (!app.fileTasks) return false;
+    app.fileTasks->RequestFileTask(FileTaskKind::RemoveMissingFiles, std::move(paths));
+    return true;
+  };
+  host.saveAutomaticPlaylistBehind = [&app](::playlist::PlaylistRows rows) {
+    app.automaticPlaylistSave = std::make_unique<::playlist::AutomaticPlaylistSave>(std::move(rows));
+  };
   host.automaticPlaylistNotSaved = [&app](const std::string& path, const std::string& reason) {
     app.unsavedFiles.emplace_back(path, reason);
   };

@@ -72,16 +72,19 @@ void FindWindow::OnTimer() {
   // On some window systems the focus arrives well after the window is shown:
   // until the text box has had it once, a missing focus is no reason to close.
   if (focused) editHadFocus_ = true;
-  const std::string text = TextOf(edit_);
-  int& lastLength = panel->FindLastLength();
-  if (static_cast<int>(text.size()) != lastLength && focused) {
-    lastLength = static_cast<int>(text.size());
-    panel->FindFirst(text);
-    ShowMatchTitle(text.size());
-  }
+  if (focused) SearchIfLengthChanged(*panel, TextOf(edit_));
   // While the window manager moves or resizes the window, Qt reports no
   // focus; the focus has not gone to another window.
   if (editHadFocus_ && !focused && !ui::WindowManagerHoldsFocusOf(this)) Destroy();
+}
+
+bool FindWindow::SearchIfLengthChanged(PlaylistPanel& panel, const std::string& text) {
+  int& lastLength = panel.FindLastLength();
+  if (static_cast<int>(text.size()) == lastLength) return false;
+  lastLength = static_cast<int>(text.size());
+  panel.FindFirst(text);
+  ShowMatchTitle(text.size());
+  return true;
 }
 
 void FindWindow::OnCommand(int commandId, Qt::KeyboardModifiers modifiers) {
@@ -93,7 +96,12 @@ void FindWindow::OnCommand(int commandId, Qt::KeyboardModifiers modifiers) {
     return;
   }
   if (commandId != kFindCommandOk) return;
-  const size_t length = TextOf(edit_).size();
+  const std::string text = TextOf(edit_);
+  const size_t length = text.size();
+  // A key that arrives before the tick that would have searched the text in
+  // the box (the UI was busy, the user quick) acts on that text's matches,
+  // never on those of an earlier text.
+  SearchIfLengthChanged(*panel, text);
   if (modifiers & Qt::ControlModifier) {
     const int matches = panel->KeepCurrentMatch();
     if (length == 0 || matches == 0) panel->RestoreSelection(saved_);

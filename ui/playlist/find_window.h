@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <string>
 
 #include "playlist/playlist_find.h"
 
@@ -46,6 +47,9 @@ class FindWindow : public QWidget {
   PlaylistPanel* Panel() const;
   bool EditHasFocus() const;
   void ShowMatchTitle(size_t textLength);
+  // Searches the text when its length differs from that of the last search,
+  // as a tick does; true when it searched.
+  bool SearchIfLengthChanged(PlaylistPanel& panel, const std::string& text);
   // Closes the window without touching the selection.
   void Destroy();
 

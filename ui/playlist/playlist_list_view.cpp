@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QWheelEvent>
 #include <string>
@@ -31,10 +32,29 @@ std::vector<std::string> LocalPaths(const QMimeData* mime) {
   return paths;
 }
 
+// Paints each cell with its row's selected state from the store.
+class RowStateDelegate : public QStyledItemDelegate {
+ public:
+  RowStateDelegate(const PlaylistPanel& panel, QObject* parent)
+      : QStyledItemDelegate(parent), panel_(panel) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shown = option;
+    if (panel_.Rows().State(index.row()) & ::playlist::kRowSelected)
+      shown.state |= QStyle::State_Selected;
+    else
+      shown.state &= ~QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, shown, index);
+  }
+
+ private:
+  const PlaylistPanel& panel_;
+};
+
 }  // namespace
 
 PlaylistListView::PlaylistListView(PlaylistPanel& panel, QWidget* parent)
     : QTableView(parent), panel_(panel) {
+  setItemDelegate(new RowStateDelegate(panel, this));
   setObjectName(QStringLiteral("playlist_list"));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -54,6 +74,45 @@ PlaylistListView::PlaylistListView(PlaylistPanel& panel, QWidget* parent)
 void PlaylistListView::LayOutNow() {
   executeDelayedItemsLayout();
   updateGeometries();
+}
+
+QItemSelectionModel::SelectionFlags PlaylistListView::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const {
+  using Flags = QItemSelectionModel;
+  const auto* mouse = event ? dynamic_cast<const QMouseEvent*>(event) : nullptr;
+  if (!mouse) return QTableView::selectionCommand(index, event);
+  const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+  const bool shift = modifiers & Qt::ShiftModifier;
+  const bool control = modifiers & Qt::ControlModifier;
+  const bool selected = index.isValid() && (panel_.Rows().State(index.row()) & ::playlist::kRowSelected);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      const bool right = mouse->button() == Qt::RightButton;
+      if ((shift || control) && right) return Flags::NoUpdate;
+      if (!shift && !control && selected) return Flags::NoUpdate;
+      if (!index.isValid()) return shift || control || right ? Flags::NoUpdate : Flags::Clear;
+      if (shift) return Flags::SelectCurrent | Flags::Rows;
+      if (control) {
+        ctrlDragCommand_ = selected ? Flags::Deselect : Flags::Select;
+        return ctrlDragCommand_ | Flags::Rows;
+      }
+      if (state() == DragSelectingState) return Flags::Clear | Flags::SelectCurrent | Flags::Rows;
+      return Flags::ClearAndSelect | Flags::Rows;
+    }
+    case QEvent::MouseMove:
+      if (control) return ctrlDragCommand_ | Flags::Current | Flags::Rows;
+      return Flags::SelectCurrent | Flags::Rows;
+    case QEvent::MouseButtonRelease: {
+      const bool right = mouse->button() == Qt::RightButton;
+      if (((index.isValid() && selected && index.row() == pressRow_) || !index.isValid()) &&
+          state() != DragSelectingState && !shift && !control && (!right || !index.isValid()))
+        return Flags::ClearAndSelect | Flags::Rows;
+      return Flags::NoUpdate;
+    }
+    default:
+      return QTableView::selectionCommand(index, event);
+  }
 }
 
 bool PlaylistListView::HoldsCapture() const { return QWidget::mouseGrabber() == viewport(); }
@@ -157,8 +216,8 @@ void PlaylistListView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  pressRow_ = -1;
   QTableView::mouseReleaseEvent(event);
+  pressRow_ = -1;
 }
 
 void PlaylistListView::mouseDoubleClickEvent(QMouseEvent* event) {

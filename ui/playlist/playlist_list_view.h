@@ -18,6 +18,11 @@ class PlaylistListView : public QTableView {
 
   // Lays out pending changes now, so that scroll positions are current.
   void LayOutNow();
+  // The rows' selected states come from the panel's store, not from Qt's
+  // selection model: the commands a click or a key gives are worked out
+  // from them.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +46,9 @@ class PlaylistListView : public QTableView {
   // A press on a selected row without modifiers changes the selection only
   // at the release, so that the selection can be dragged.
   bool deferredPress_ = false;
+  // What a drag with Ctrl held does to the rows it passes: the opposite of
+  // the pressed row's state at the press.
+  mutable QItemSelectionModel::SelectionFlags ctrlDragCommand_ = QItemSelectionModel::Select;
 };
 
 }  // namespace ui::playlist

@@ -19,7 +19,7 @@ class PlaylistModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   // Runs change on the store as one change of the whole list (the view then
-  // forgets its selection; the panel gives it back from the store).
+  // forgets its current row; the panel gives it back from the store).
   void ChangeAll(const std::function<void()>& change);
   // Runs change, which appends count rows to the store.
   void Append(int count, const std::function<void()>& change);

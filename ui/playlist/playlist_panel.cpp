@@ -4,10 +4,11 @@
 #include "ui/playlist/playlist_panel.h"
 
 #include <QHeaderView>
-#include <QItemSelection>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
@@ -15,6 +16,7 @@
 #include "playlist/playlist_file.h"
 #include "ui/playlist/playlist_list_view.h"
 #include "ui/playlist/playlist_model.h"
+#include "ui/playlist/row_selection_model.h"
 
 namespace ui::playlist {
 namespace {
@@ -37,11 +39,11 @@ PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host)
   layout->addWidget(view_);
   model_ = new PlaylistModel(rows_, view_);
   view_->setModel(model_);
-
-  QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_,
-                   [this](const QItemSelection&, const QItemSelection&) { TakeViewState(); });
-  QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_,
-                   [this](const QModelIndex&, const QModelIndex&) { TakeViewState(); });
+  QItemSelectionModel* qtSelection = view_->selectionModel();
+  selection_ = new RowSelectionModel(rows_, model_, view_);
+  selection_->SetChangedCallback([this] { view_->viewport()->update(); });
+  view_->setSelectionModel(selection_);
+  delete qtSelection;
   QObject::connect(view_, &QWidget::customContextMenuRequested, view_,
                    [this](const QPoint&) { OnRowsContextMenu(QCursor::pos()); });
 
@@ -53,11 +55,14 @@ PlaylistPanel::PlaylistPanel(QWidget* parent, PlaylistPanelHost host)
 
 PlaylistPanel::~PlaylistPanel() {
   if (window_) WriteColumnSettings();
+  const bool saveBehind = static_cast<bool>(host_.saveAutomaticPlaylistBehind);
   std::string reason;
-  if (!::playlist::SaveAutomaticPlaylist(rows_, &reason) && host_.automaticPlaylistNotSaved)
+  if (!saveBehind && !::playlist::SaveAutomaticPlaylist(rows_, &reason) && host_.automaticPlaylistNotSaved)
     host_.automaticPlaylistNotSaved(::playlist::AutomaticPlaylistPath(), reason);
   if (rowWindows_) rowWindows_->CloseAll();
   delete window_.data();
+  // The rows go once nothing shows them any more.
+  if (saveBehind) host_.saveAutomaticPlaylistBehind(std::move(rows_));
   if (g_panel == this) g_panel = nullptr;
 }
 
@@ -72,59 +77,27 @@ void PlaylistPanel::ChangeRows(const std::function<void()>& change) {
     return;
   }
   view_->setUpdatesEnabled(false);
-  showingStoreState_ = true;  // what the view forgets meanwhile is no choice of the user's
   model_->ChangeAll(change);
-  showingStoreState_ = false;
   ShowStoreState();
   view_->setUpdatesEnabled(true);
 }
 
 void PlaylistPanel::ShowStoreState() {
   if (!view_) return;
-  showingStoreState_ = true;
-  QItemSelection selection;
-  const int count = rows_.RowCount();
-  const int lastColumn = ::playlist::kPlaylistColumnCount - 1;
-  for (int row = 0; row < count;) {
-    if (!(rows_.State(row) & ::playlist::kRowSelected)) {
-      ++row;
-      continue;
-    }
-    int end = row;
-    while (end + 1 < count && (rows_.State(end + 1) & ::playlist::kRowSelected)) ++end;
-    selection.select(model_->index(row, 0), model_->index(end, lastColumn));
-    row = end + 1;
-  }
-  QItemSelectionModel* selectionModel = view_->selectionModel();
-  selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
   // Giving the view its current row must not scroll it: only the operations
   // that say so scroll.
   const bool autoScroll = view_->hasAutoScroll();
   view_->setAutoScroll(false);
   const int focused = rows_.FocusedRow();
+  QModelIndex current;
   if (focused >= 0) {
     int column = view_->horizontalHeader()->logicalIndexAt(0);
     if (column < 0) column = 0;
-    selectionModel->setCurrentIndex(model_->index(focused, column), QItemSelectionModel::NoUpdate);
-  } else {
-    selectionModel->clearCurrentIndex();
+    current = model_->index(focused, column);
   }
+  selection_->ShowStoreFocus(current);
   view_->setAutoScroll(autoScroll);
-  showingStoreState_ = false;
-}
-
-void PlaylistPanel::TakeViewState() {
-  if (showingStoreState_ || !view_) return;
-  QItemSelectionModel* selectionModel = view_->selectionModel();
-  for (int row = 0; row < rows_.RowCount(); ++row) {
-    const bool selected = selectionModel->isRowSelected(row, QModelIndex());
-    rows_.SetState(row, ::playlist::kRowSelected, selected ? ::playlist::kRowSelected : 0u);
-  }
-  const QModelIndex current = selectionModel->currentIndex();
-  if (current.isValid())
-    rows_.SetState(current.row(), ::playlist::kRowFocused, ::playlist::kRowFocused);
-  else if (rows_.FocusedRow() >= 0)
-    rows_.SetState(rows_.FocusedRow(), ::playlist::kRowFocused, 0);
+  view_->viewport()->update();
 }
 
 void PlaylistPanel::ScrollRowIntoView(int row) {
@@ -163,11 +136,8 @@ void PlaylistPanel::AppendRows(::playlist::PlaylistRows& rows) {
       rows_.SetCell(row, ::playlist::kColumnIndex, std::to_string(row + 1));
     }
   };
-  // Rows appended at the end move no other row: the view keeps its selection.
   if (!model_) return append();
-  showingStoreState_ = true;
   model_->Append(count, append);
-  showingStoreState_ = false;
 }
 
 // --- Selection ---------------------------------------------------------------
@@ -236,7 +206,26 @@ void PlaylistPanel::Clear() {
 }
 
 void PlaylistPanel::RemoveMissingFiles() {
+  if (host_.removeMissingFilesBehind) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(static_cast<size_t>(rows_.RowCount()));
+    std::vector<std::string> paths;
+    for (int row = 0; row < rows_.RowCount(); ++row) {
+      const std::string_view path = rows_.Cell(row, ::playlist::kColumnFilePath);
+      if (seen.insert(path).second) paths.emplace_back(path);
+    }
+    if (paths.empty() || host_.removeMissingFilesBehind(std::move(paths))) return;
+  }
   ChangeRows([&] { ::playlist::RemoveMissingFiles(rows_); });
+}
+
+void PlaylistPanel::RemoveRowsWithPaths(const std::vector<std::string>& paths) {
+  const std::unordered_set<std::string_view> gone(paths.begin(), paths.end());
+  ChangeRows([&] {
+    rows_.DeleteRowsWhere(
+        [&](int row) { return gone.count(rows_.Cell(row, ::playlist::kColumnFilePath)) != 0; });
+    ::playlist::Renumber(rows_);
+  });
 }
 
 void PlaylistPanel::RemoveDuplicateEntries() {
@@ -277,9 +266,7 @@ void PlaylistPanel::OnDragDrop(const QPoint& point, bool captureHeld) {
     return;
   }
   // The drop keeps redrawing on and does not scroll.
-  showingStoreState_ = true;
   model_->ChangeAll([&] { ::playlist::MoveSelectedTo(rows_, target); });
-  showingStoreState_ = false;
   ShowStoreState();
 }
 

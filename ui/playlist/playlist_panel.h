@@ -29,6 +29,7 @@ namespace ui::playlist {
 
 class PlaylistListView;
 class PlaylistModel;
+class RowSelectionModel;
 
 inline constexpr int kPlaylistListControlId = 1076;
 inline constexpr char kPlaylistSettingsSection[] = "bransomelle";
@@ -103,6 +104,8 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   void ScrollRowIntoView(int row);
 
   // --- For the file tasks, on the UI thread ---
+  // Deletes every row whose File path is one of paths, then renumbers.
+  void RemoveRowsWithPaths(const std::vector<std::string>& paths);
   // Appends the rows whole and takes them; they get item parameters and "#"
   // cells from their places.
   void AppendRows(::playlist::PlaylistRows& rows);
@@ -156,10 +159,9 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   // The frame of an operation that removes or reorders rows: redrawing off,
   // the change, the view shown the store's rows and states, redrawing on.
   void ChangeRows(const std::function<void()>& change);
-  // The view shows the store's selection and focus.
+  // The view shows the store's selection and focus: Qt's current index
+  // follows the focused row, and the rows are painted again.
   void ShowStoreState();
-  // The view's selection or focus changed by the user: into the store.
-  void TakeViewState();
   void ScrollFocusIntoView();
 
   void LoadPlaylistFromAutomaticFile();
@@ -180,13 +182,13 @@ class PlaylistPanel : public ui::PlaylistPanelInterface {
   QPointer<QWidget> window_;
   PlaylistListView* view_ = nullptr;
   PlaylistModel* model_ = nullptr;
+  RowSelectionModel* selection_ = nullptr;
   QMenu* rowMenu_ = nullptr;
   QMenu* headerMenu_ = nullptr;
   QMenu* sortMenu_ = nullptr;
   std::array<bool, ::playlist::kPlaylistColumnCount> tickedAtOpen_{};
   std::function<void(QMenu*, const QPoint&)> presentMenu_;
   bool dragging_ = false;
-  bool showingStoreState_ = false;
   std::unique_ptr<ui::RowWindows> rowWindows_;
 };
 

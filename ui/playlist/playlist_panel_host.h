@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "playlist/playlist_rows.h"
 #include "ui/kit/row_windows.h"
 
 namespace ui::playlist {
@@ -26,6 +28,15 @@ struct PlaylistPanelHost {
   // Made once with the panel; without it the row menu's properties and
   // artwork preview open nothing.
   std::function<std::unique_ptr<ui::RowWindows>()> createRowWindows;
+  // Hands the playlist's distinct File paths to the file tasks, which look
+  // at them behind their progress window and remove the rows of the missing
+  // ones (RemoveRowsWithPaths); false when they cannot take them. Without it
+  // the panel looks at the files itself.
+  std::function<bool(std::vector<std::string> paths)> removeMissingFilesBehind;
+  // Takes the rows as the panel goes, to save them as the automatic playlist
+  // behind the rest of the shut-down (AutomaticPlaylistSave); whoever takes
+  // them tells a failure. Without it the panel saves them itself.
+  std::function<void(::playlist::PlaylistRows rows)> saveAutomaticPlaylistBehind;
   // The automatic playlist could not be saved as the panel went (path and
   // the reason); the main window tells the user once its shut-down is done.
   std::function<void(const std::string& path, const std::string& reason)> automaticPlaylistNotSaved;

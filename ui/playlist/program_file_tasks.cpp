@@ -21,6 +21,9 @@ class ProgramFileTasks::PanelTarget : public ::playlist::FileTaskTarget {
   bool AppendRows(::playlist::PlaylistRows& rows) override {
     return OnPanel([&rows](PlaylistPanel& panel) { panel.AppendRows(rows); });
   }
+  bool RemoveRowsWithPaths(const std::vector<std::string>& paths) override {
+    return OnPanel([&paths](PlaylistPanel& panel) { panel.RemoveRowsWithPaths(paths); });
+  }
   bool ReportLoadFailure(const std::string& path) override {
     const std::string text = ::playlist::LoadFailureText(path);
     return caller_.Call([&] {
@@ -94,6 +97,9 @@ void ProgramFileTasks::RequestFileTask(ui::FileTaskKind kind, std::vector<std::s
       break;
     case ui::FileTaskKind::LoadPlaylists:
       task = ::playlist::FileTaskKind::kLoadPlaylists;
+      break;
+    case ui::FileTaskKind::RemoveMissingFiles:
+      task = ::playlist::FileTaskKind::kRemoveMissingFiles;
       break;
   }
   tasks_->RequestFileTask(task, std::move(paths));

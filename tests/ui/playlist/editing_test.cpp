@@ -169,6 +169,37 @@ TEST(PlaylistShuffle, SeedAndDrawsFollowTheGenerator) {
   EXPECT_EQ(single(), reference());
 }
 
+// The pool as an array that each draw erases from: the draws as they are
+// defined, against which the shuffle's own pool is held.
+std::vector<int> DrawShuffleByErasing(int n, std::mt19937& generator) {
+  std::vector<int> pool(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) pool[static_cast<size_t>(i)] = i;
+  std::vector<int> drawn;
+  while (!pool.empty()) {
+    const auto last = static_cast<uint32_t>(pool.size() - 1);
+    uint32_t mask = last;
+    for (int shift = 1; shift < 32; shift *= 2) mask |= mask >> shift;
+    uint32_t value;
+    do {
+      value = static_cast<uint32_t>(generator()) & mask;
+    } while (value > last);
+    drawn.push_back(pool[value]);
+    pool.erase(pool.begin() + value);
+  }
+  return drawn;
+}
+
+TEST(PlaylistShuffle, DrawsTheSameOrderAsErasingFromThePool) {
+  for (const int n : {0, 1, 2, 3, 1000, 1025}) {
+    for (const uint32_t seed : {1u, 5489u, 4167523469u}) {
+      SCOPED_TRACE(std::to_string(n) + " rows, seed " + std::to_string(seed));
+      std::mt19937 reference(seed), generator(seed);
+      EXPECT_EQ(DrawShuffle(n, generator), DrawShuffleByErasing(n, reference));
+      EXPECT_EQ(generator(), reference()) << "as many numbers drawn";
+    }
+  }
+}
+
 TEST(PlaylistRemoving, DuplicatesCropAndSelected) {
   PlaylistRows rows = MakeRows({"P", "Q", "P", "P", "Q", "p"});
   RemoveDuplicateEntries(rows);
@@ -201,15 +232,18 @@ TEST(PlaylistRemoving, MissingFilesAreThoseThatAreNoOpenableRegularFile) {
   ASSERT_EQ(::symlink(dir.File("here.flac").c_str(), dir.File("link.flac").c_str()), 0);
   ASSERT_EQ(::mkfifo(dir.File("pipe.flac").c_str(), 0644), 0);  // opening it must not wait for a writer
   ASSERT_EQ(::mkdir(dir.File("folder.flac").c_str(), 0755), 0);
-  PlaylistRows rows = MakeRows({"here", "gone", "link", "pipe", "folder", "empty"});
+  PlaylistRows rows =
+      MakeRows({"here", "gone", "link", "pipe", "folder", "empty", "gone again", "here again"});
   rows.SetCell(0, kColumnFilePath, dir.File("here.flac"));
   rows.SetCell(1, kColumnFilePath, dir.File("gone.flac"));
   rows.SetCell(2, kColumnFilePath, dir.File("link.flac"));
   rows.SetCell(3, kColumnFilePath, dir.File("pipe.flac"));
   rows.SetCell(4, kColumnFilePath, dir.File("folder.flac"));
   rows.SetCell(5, kColumnFilePath, "");
+  rows.SetCell(6, kColumnFilePath, dir.File("gone.flac"));  // a path asked once counts for every row
+  rows.SetCell(7, kColumnFilePath, dir.File("here.flac"));
   RemoveMissingFiles(rows);
-  EXPECT_EQ(Titles(rows), (Names{"here", "link"}));
+  EXPECT_EQ(Titles(rows), (Names{"here", "link", "here again"}));
   EXPECT_TRUE(Numbered(rows));
 }
 

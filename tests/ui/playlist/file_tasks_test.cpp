@@ -63,6 +63,10 @@ class RecordingTarget : public FileTaskTarget {
     log.push_back("failure " + path);
     return true;
   }
+  bool RemoveRowsWithPaths(const std::vector<std::string>& paths) override {
+    for (const std::string& path : paths) log.push_back("remove " + path);
+    return true;
+  }
   Names log;
   PlaylistRows rows;
 };
@@ -262,6 +266,22 @@ TEST_F(PlaylistFileTasks, AFirstFileThatIsNoPlaylistKeepsTheList) {
   }
 }
 
+TEST_F(PlaylistFileTasks, RemovingMissingFilesLooksAtEachPathAndNamesTheMissingOnes) {
+  Touch(dir_.File("here.flac"));
+  Folder(dir_.File("folder.flac"));
+  FileTasks tasks(target_, Reader());
+  tasks.RequestFileTask(FileTaskKind::kRemoveMissingFiles,
+                        {dir_.File("here.flac"), dir_.File("gone.flac"), dir_.File("folder.flac")});
+  EXPECT_TRUE(tasks.RunPendingRequest());
+  EXPECT_EQ(target_.log, (Names{"remove " + dir_.File("gone.flac"), "remove " + dir_.File("folder.flac")}));
+  EXPECT_FALSE(tasks.IsBusy());
+
+  target_.log.clear();
+  tasks.RequestFileTask(FileTaskKind::kRemoveMissingFiles, {dir_.File("here.flac")});
+  tasks.RunPendingRequest();
+  EXPECT_TRUE(target_.log.empty()) << "nothing missing, nothing asked of the playlist";
+}
+
 // --- The program's file tasks, with the panel and the UI thread ---------------
 
 using pltest::RecordingMessages;
@@ -302,6 +322,33 @@ TEST_F(PlaylistProgramFileTasks, SortingWhileRowsArriveKeepsEveryRowWhole) {
     ASSERT_EQ(rows.Cell(row, kColumnComment), "comment of " + path) << row;
   }
   EXPECT_TRUE(pltest::Numbered(rows));
+}
+
+// Removing missing files from the panel: its distinct paths go to the file
+// tasks, and the rows of the missing ones go once they have been looked at.
+TEST_F(PlaylistProgramFileTasks, MissingFilesAreLookedAtByTheFileTasks) {
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir_.File("here.flac"), "x"));
+  ui::playlist::ProgramFileTasks tasks;
+  tasks.Start(parent_.get());
+  std::vector<std::string> handed;
+  ui::playlist::PlaylistPanelHost host;
+  host.removeMissingFilesBehind = [&](std::vector<std::string> paths) {
+    handed = paths;
+    tasks.RequestFileTask(ui::FileTaskKind::RemoveMissingFiles, std::move(paths));
+    return true;
+  };
+  ui::playlist::PlaylistPanel panel(parent_.get(), host);
+  PlaylistRows rows = pltest::MakeRows({"here", "gone", "here again", "gone again", "other"});
+  for (int row : {0, 2}) rows.SetCell(row, kColumnFilePath, dir_.File("here.flac"));
+  for (int row : {1, 3}) rows.SetCell(row, kColumnFilePath, dir_.File("gone.flac"));
+  rows.SetCell(4, kColumnFilePath, dir_.File("other.flac"));
+  panel.AppendRows(rows);
+  panel.RemoveMissingFiles();
+  EXPECT_EQ(handed, (Names{dir_.File("here.flac"), dir_.File("gone.flac"), dir_.File("other.flac")}));
+  ASSERT_TRUE(pltest::RunUntil([&] { return panel.Rows().RowCount() == 2 && !tasks.IsBusy(); }, 60000));
+  EXPECT_EQ(pltest::Titles(panel.Rows()), (Names{"here", "here again"}));
+  EXPECT_TRUE(pltest::Numbered(panel.Rows()));
+  panel.Clear();  // the automatic playlist it writes stays small
 }
 
 // The program's end during a long add: the task stops after the file in

@@ -39,6 +39,9 @@ class QueuedTarget : public FileTaskTarget {
   bool ReportLoadFailure(const std::string&) override {
     return Run([] {});
   }
+  bool RemoveRowsWithPaths(const std::vector<std::string>&) override {
+    return Run([] {});
+  }
 
   // One queued call, if any.
   void Serve() {

@@ -123,6 +123,27 @@ TEST_F(PlaylistFindWindow, CtrlEnterKeepsTheCurrentMatchOrBringsBackTheSelection
   EXPECT_EQ(panel_->Rows().FocusedRow(), 1);
 }
 
+// Keys that come before the tick that would search the text in the box (a
+// busy UI, a quick user) act on that text's matches.
+TEST_F(PlaylistFindWindow, EnterBeforeTheTickActsOnTheTextInTheBox) {
+  Open();
+  Type("Gl");
+  EXPECT_EQ(Title(), "Find | #2 1:1");
+  window_->Edit()->setText("LOVE");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Title(), "Find | #2 2:2");
+  EXPECT_EQ(SelectedTitles(panel_->Rows()), (Names{"Love Song", "Glove"}));
+  EXPECT_EQ(panel_->FindLastLength(), 4);
+  window_->OnTimer();  // the tick finds nothing new to search
+  EXPECT_EQ(Title(), "Find | #2 2:2");
+
+  window_->Edit()->setText("Other");
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(pltest::RunUntil([&] { return window_.isNull(); }));
+  EXPECT_EQ(SelectedTitles(panel_->Rows()), (Names{"Other"}));
+  EXPECT_EQ(panel_->Rows().FocusedRow(), 2);
+}
+
 TEST_F(PlaylistFindWindow, EscapeRestoresAndLosingTheFocusKeepsTheMatches) {
   Open();
   Type("love");

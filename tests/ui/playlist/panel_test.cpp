@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -180,8 +181,7 @@ TEST_F(PlaylistPanelTest, ClipboardActionsFlashTheirByteCounts) {
   EXPECT_EQ(panel.Rows().FocusedRow(), 2);
   EXPECT_EQ(host_.flashes.back(), "| Pasted " + std::to_string(bytes) + " bytes");
   EXPECT_TRUE(pltest::Numbered(panel.Rows()));
-  // The view shows the store's selection.
-  EXPECT_TRUE(panel.View()->selectionModel()->isRowSelected(1, QModelIndex()));
+  // The view's current row follows the store's focus.
   EXPECT_EQ(panel.View()->selectionModel()->currentIndex().row(), 2);
 
   panel.CutSelected();
@@ -259,6 +259,18 @@ TEST_F(PlaylistPanelTest, ClicksAndKeysOfTheListReachTheRows) {
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(3));
   EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"B", "D"}));
   EXPECT_EQ(panel.Rows().FocusedRow(), 3);
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(1));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"D"}));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowPoint(1));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"C"}));
+  QTest::keyClick(panel.View(), Qt::Key_Down);
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"D"}));
+  EXPECT_EQ(panel.Rows().FocusedRow(), 3);
+  QTest::keyClick(panel.View(), Qt::Key_Up, Qt::ControlModifier);  // the focus alone
+  EXPECT_EQ(panel.Rows().FocusedRow(), 2);
+  QTest::keyClick(panel.View(), Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(SelectedTitles(panel.Rows()), (Names{"C", "D"}));
   QTest::keyClick(panel.View(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(SelectedTitles(panel.Rows()).size(), 4u);
   QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
@@ -418,6 +430,28 @@ TEST_F(PlaylistPanelTest, TheAutomaticPlaylistCarriesTheRowsToTheNextRun) {
 // A refused automatic playlist is kept under a name of its own and named to
 // the user once; a save that fails as the panel goes reaches the main window
 // with its reason.
+// The program's panel hands its rows over to be saved behind the shut-down,
+// once its window is gone, and saves nothing itself.
+TEST_F(PlaylistPanelTest, TheRowsCanBeHandedOverToBeSavedBehindTheShutDown) {
+  ui::playlist::PlaylistPanelHost host;
+  std::vector<std::string> handed;
+  bool windowGone = false;
+  QPointer<QWidget> window;
+  host.saveAutomaticPlaylistBehind = [&](PlaylistRows rows) {
+    handed = Titles(rows);
+    windowGone = window.isNull();
+  };
+  auto panel = std::make_unique<ui::playlist::PlaylistPanel>(parent_.get(), host);
+  window = panel->Window();
+  PlaylistRows rows = pltest::MakeRows({"A", "B", "C"});
+  panel->AppendRows(rows);
+  panel.reset();
+  EXPECT_EQ(handed, (Names{"A", "B", "C"}));
+  EXPECT_TRUE(windowGone);
+  struct stat info {};
+  EXPECT_NE(::stat(dir_.File("bransomelle.epl").c_str(), &info), 0) << "nothing saved by the panel";
+}
+
 TEST_F(PlaylistPanelTest, RefusedAndUnsavableAutomaticPlaylistsAreTold) {
   pltest::RecordingMessages messages;
   platform::SetMessageSink(&messages);
