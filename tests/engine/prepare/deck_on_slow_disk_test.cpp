@@ -48,7 +48,8 @@ struct Disk {
   off_t shortAt = -1;
   bool shortDone = false;
   off_t failAt = -1;
-  std::vector<off_t> reads;
+  std::vector<off_t> reads;  // as they begin
+  std::vector<off_t> done;   // as they end
 } g_disk;
 
 ssize_t SeamRead(int fd, void* buffer, size_t bytes, off_t offset) {
@@ -72,7 +73,10 @@ ssize_t SeamRead(int fd, void* buffer, size_t bytes, off_t offset) {
       --g_disk.waitingAtGate;
     }
   }
-  return ::pread(fd, buffer, bytes, offset);
+  const ssize_t got = ::pread(fd, buffer, bytes, offset);
+  std::lock_guard<std::mutex> lock(g_disk.mutex);
+  g_disk.done.push_back(offset);
+  return got;
 }
 
 template <typename Condition>
@@ -104,6 +108,7 @@ class DeckOnSlowDiskTest : public enginetest::EngineTest {
       g_disk.shortDone = false;
       g_disk.failAt = -1;
       g_disk.reads.clear();
+      g_disk.done.clear();
     }
     platform::SetFileReadCall(&SeamRead);
   }
@@ -143,9 +148,9 @@ class DeckOnSlowDiskTest : public enginetest::EngineTest {
     g_disk.gateOpen = true;
     g_disk.changed.notify_all();
   }
-  static bool ReadSeenAt(off_t offset) {
+  static bool ReadDoneAt(off_t offset) {
     std::lock_guard<std::mutex> lock(g_disk.mutex);
-    for (off_t read : g_disk.reads)
+    for (off_t read : g_disk.done)
       if (read == offset) return true;
     return false;
   }
@@ -251,26 +256,39 @@ TEST_F(DeckOnSlowDiskTest, AJumpToAnUnreadPlaceHoldsNeitherThePassNorTheLockNorT
   }
   EXPECT_TRUE(locked) << "the worker held the GlobalStateLock while the disk read";
   if (locked) engine::GlobalStateLock().unlock();
+  stop = true;
+  if (!locked) {
+    // The worker waits for the disk: it can only be joined once the read ends.
+    OpenGate();
+    worker.join();
+    return;
+  }
+  worker.join();
 
-  // Deck A sounds through a second of callbacks, deck B adds nothing.
+  // Deck A is filled on through a second of callbacks (each once its own
+  // read-ahead has caught up), and deck B adds nothing.
   int silentPeriods = 0;
   double lastA = 0.0;
   for (int period = 0; period < 94; ++period) {
+    ASSERT_TRUE(WaitFor([&] {
+      engine::RunDeckWorkerPass();
+      return enginetest::QueuedFrames(deckA) >= 512;
+    }));
     const std::vector<double> out = enginetest::Mix(512);
     if (out[0] == 0.0) ++silentPeriods;
     lastA = out[0];
-    std::this_thread::sleep_for(std::chrono::microseconds(10667));
   }
   EXPECT_TRUE(ReadWaitsAtGate());
-  EXPECT_LE(silentPeriods, 2) << "deck A went silent while deck B waited for the disk";
+  EXPECT_EQ(silentPeriods, 0) << "deck A went silent while deck B waited for the disk";
   EXPECT_LT(lastA, RampAt(static_cast<int>(kTarget * kTestRate)));  // deck A's ramp alone
   EXPECT_EQ(deckB.position.load(), kTarget);
   EXPECT_EQ(enginetest::QueuedFrames(deckB), 0);
 
   OpenGate();
-  EXPECT_TRUE(WaitFor([&] { return enginetest::QueuedFrames(deckB) > 0; }));
-  stop = true;
-  worker.join();
+  EXPECT_TRUE(WaitFor([&] {
+    engine::RunDeckWorkerPass();
+    return enginetest::QueuedFrames(deckB) > 0;
+  }));
 }
 
 // The hot cue's first blocks are read when it is set, so a jump to it on a
@@ -287,7 +305,12 @@ TEST_F(DeckOnSlowDiskTest, AJumpToASetHotCuePlaysWithoutWaitingForTheDisk) {
     deck.ReleaseHotCue(1);
     deck.Seek(0.0);
   }
-  ASSERT_TRUE(WaitFor([&] { return ReadSeenAt(cueBlock) && ReadSeenAt(cueBlock + kBlockBytes); }));
+  // The point's blocks: its first whole read of 64 KiB and one more.
+  ASSERT_TRUE(WaitFor([&] {
+    for (int block = 0; block < 65536 / kBlockBytes + 2; ++block)
+      if (!ReadDoneAt(cueBlock + block * kBlockBytes)) return false;
+    return true;
+  }));
   ASSERT_TRUE(WaitFor([&] {
     engine::RunDeckWorkerPass();
     return enginetest::QueuedFrames(deck) > 0;
@@ -299,7 +322,14 @@ TEST_F(DeckOnSlowDiskTest, AJumpToASetHotCuePlaysWithoutWaitingForTheDisk) {
     std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
     deck.SetHotCue(1);
   }
-  engine::RunDeckWorkerPass();
+  // Every read of the disk now waits for ever; the wait only covers the
+  // moment the read-ahead takes to mark its last read block held.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        engine::RunDeckWorkerPass();
+        return enginetest::QueuedFrames(deck) > 0;
+      },
+      std::chrono::seconds(5)));
   const std::vector<double> out = enginetest::Mix(512);
   EXPECT_EQ(out[0], RampAt(cueFrame));
   EXPECT_EQ(out[2 * 511], RampAt(cueFrame + 511));
