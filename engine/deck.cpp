@@ -127,6 +127,31 @@ bool Deck::NextRenderWaitsForDisk() {
   return readsAhead && readsAhead->NextChunkWaitsForDisk();
 }
 
+void Deck::KeepJumpTargetsInMemory() {
+  auto* readsAhead = dynamic_cast<ReadsAhead*>(source.get());
+  if (!readsAhead) return;
+  readsAhead->KeepInMemory(0, cuePoint);
+  for (int n = 1; n <= kHotCueCount; ++n) {
+    auto cue = hotCues.find(n);
+    readsAhead->KeepInMemory(n, cue != hotCues.end() ? cue->second : -1.0);
+  }
+}
+
+void Deck::GiveShifterItsSettings(double rate) {
+  PitchShift& shifter = *pitchShifter;
+  shifter.SetSampleRate(rate);
+  shifter.SetChannels(kDeckChannels);
+  {
+    // A shifter may rebuild its filters when the pitch changes (SoundTouch
+    // does, allocating): the one step of a pass the worker's rules let
+    // allocate.
+    platform::RealTimeAllocationPermit pitchChange(shift != pitchGivenToShifter_);
+    shifter.SetPitch(shift);
+    pitchGivenToShifter_ = shift;
+  }
+  shifter.SetTempo(std::clamp(tempo, kTempoMin, kTempoMax));
+}
+
 bool Deck::RenderBlock() {
   if (endOfSource || !source || !pitchShifter) return false;
   const double rate = ActiveSampleRate();
@@ -148,6 +173,8 @@ bool Deck::RenderBlock() {
   workBuffer.resize(static_cast<size_t>(valueCount));
 
   if (valueCount == 0) {
+    // Not the end: the chunk is still on its way from the disk.
+    if (NextRenderWaitsForDisk()) return false;
     pitchShifter->Flush();
     drainingShifterTail_ = true;
     tailFramesDrained_ = 0;
@@ -166,18 +193,8 @@ bool Deck::RenderBlock() {
   // The actions keep the tempo within its range; the clamp keeps the output
   // within the scratch buffer whatever happens.
   const double renderTempo = std::clamp(tempo, kTempoMin, kTempoMax);
+  GiveShifterItsSettings(rate);
   PitchShift& shifter = *pitchShifter;
-  shifter.SetSampleRate(rate);
-  shifter.SetChannels(kDeckChannels);
-  {
-    // A shifter may rebuild its filters when the pitch changes (SoundTouch
-    // does, allocating): the one step of a pass the worker's rules let
-    // allocate while the deck plays.
-    platform::RealTimeAllocationPermit pitchChange(shift != pitchGivenToShifter_);
-    shifter.SetPitch(shift);
-    pitchGivenToShifter_ = shift;
-  }
-  shifter.SetTempo(renderTempo);
 
   // Only whole frames go in: an odd count leaves its last value out.
   const int inputFrames = valueCount / kDeckChannels;

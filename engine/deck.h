@@ -116,9 +116,13 @@ struct Deck {
   // the whole track. Allocates nothing: its scratch buffers are sized when
   // the deck is built.
   bool RenderBlock();
-  // Whether RenderBlock would now wait for a block of the source's file that
-  // its read-ahead is still reading (engine/reads_ahead.h).
+  // Whether the source's next chunk is not in memory yet (it has then been
+  // asked for, engine/reads_ahead.h): RenderBlock would render nothing.
   bool NextRenderWaitsForDisk();
+  // Has the source keep the first chunks at the cue point and at each set
+  // hot cue in memory; called whenever one of them changes. May allocate:
+  // never on the deck worker.
+  void KeepJumpTargetsInMemory();
   // Playing, cue held or a hot cue held. Safe on any thread.
   bool IsBusy() const;
   // Carries out the end of the track that the mixer noticed: forward, the
@@ -130,8 +134,11 @@ struct Deck {
   // Turns this fresh deck into a loaded one for the track at path (the media
   // file the load was asked for): takes the normalisation switches and gain
   // from results, reads the peaks file into memory, opens the cache file (named from path),
-  // makes the pitch shifter and reads title and artist through a tagger. True
-  // when the deck is loaded: source, read peaks file and shifter exist and
+  // makes the pitch shifter and reads title and artist through a tagger, then
+  // makes a loaded deck ready to play: the shifter given the output rate (it
+  // grows its buffers then), the cue point's blocks kept, and the first
+  // blocks queued, waiting up to a second for a busy disk. True when the
+  // deck is loaded: source, read peaks file and shifter exist and
   // the output rate is usable. Media loader thread, on a fresh deck that no
   // other thread can reach yet, so without the GlobalStateLock: the loader
   // swaps the deck in afterwards. The last step of a track's preparation, and defined with it
@@ -218,6 +225,11 @@ struct Deck {
   // Queues what the flushed shifter still gives, as far as the pool allows;
   // sets endOfSource once it gives nothing more.
   void DrainShifterTail();
+  // Rate, channels, pitch and tempo, in that order, as every render gives them.
+  void GiveShifterItsSettings(double rate);
+  // Made ready before the hand-over: the shifter given its settings and
+  // its buffers, the first blocks queued (LoadTrack).
+  void MakeReadyToPlay();
   // The shifter has been flushed at the end of the source and its tail is
   // being queued; tailSourcePosition is the position its blocks carry.
   bool drainingShifterTail_ = false;

@@ -147,7 +147,10 @@ void Deck::EnableCue() {
       Seek(cuePoint);
     }
   } else {
-    if (!IsNearlyEqual(position, cuePoint) && !atEnd) cuePoint = position;
+    if (!IsNearlyEqual(position, cuePoint) && !atEnd) {
+      cuePoint = position;
+      KeepJumpTargetsInMemory();
+    }
     Seek(cuePoint);
   }
   cueHeld = true;
@@ -167,6 +170,7 @@ void Deck::SetHotCue(int n) {
     Seek(cue->second);
   } else {
     hotCues[n] = position;
+    KeepJumpTargetsInMemory();
   }
   held = true;
 }
@@ -179,7 +183,9 @@ void Deck::ReleaseHotCue(int n) {
   Seek(cue != hotCues.end() ? cue->second : 0.0);
 }
 
-void Deck::ClearHotCue(int n) { hotCues.erase(n); }
+void Deck::ClearHotCue(int n) {
+  if (hotCues.erase(n) != 0) KeepJumpTargetsInMemory();
+}
 
 bool Deck::HasHotCue(int n) const { return hotCues.count(n) != 0; }
 
@@ -192,7 +198,10 @@ void ReleaseCueDeck(int deckIndex) {
 }
 
 void SetCueDeck(int deckIndex) {
-  if (Deck* deck = DeckAt(deckIndex)) deck->cuePoint = deck->position;
+  if (Deck* deck = DeckAt(deckIndex)) {
+    deck->cuePoint = deck->position;
+    deck->KeepJumpTargetsInMemory();
+  }
 }
 
 void SetHotCueDeck(int deckIndex, int n) {

@@ -70,7 +70,6 @@ void RunDeckWorkerPass() {
   if (!player) return;
   for (Deck* deck : player->decks) {
     if (!deck) continue;
-    platform::RealTimeAllocationPermit warmUp(!deck->IsBusy());
     deck->HandleEndOfTrack();
     FillDeck(*deck);
   }

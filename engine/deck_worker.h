@@ -12,9 +12,10 @@ std::atomic<bool>& DeckWorkerStop();
 
 // One pass under the GlobalStateLock: for deck A, then deck B, the noticed
 // end of the track is handled, then blocks are rendered while the deck wants
-// more. On a marked worker thread a deck that does not play yet may
-// allocate (its source warms its buffers on the first reads); a busy deck's
-// pass may not. Tests call it directly in place of the thread.
+// more. It never allocates (a deck is made ready before it is handed
+// over), reads no file and waits for none: a deck whose next chunk is not
+// in memory yet is left to a later pass. Tests call it directly in place of
+// the thread.
 void RunDeckWorkerPass();
 
 // The real-time priority of the worker for the one the audio thread was

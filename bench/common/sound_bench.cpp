@@ -18,8 +18,8 @@ constexpr int kSilentLevel = 1;  // of 32767
 
 }  // namespace
 
-std::vector<Silence> SilencesIn(const std::vector<int16_t>& samples, int rate) {
-  const size_t shortest = static_cast<size_t>(rate / 100);  // 10 ms
+std::vector<Silence> SilencesIn(const std::vector<int16_t>& samples, int rate, double shortestMs) {
+  const size_t shortest = static_cast<size_t>(rate * shortestMs / 1000.0);
   std::vector<Silence> silences;
   const size_t frames = samples.size() / 2;
   size_t silentSince = 0;

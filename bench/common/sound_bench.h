@@ -18,9 +18,9 @@ struct Silence {
   double milliseconds = 0.0;
 };
 
-// Runs of 10 ms or more of silence in interleaved stereo 16-bit samples at
-// rate. A sample within 1 of 0 is silent: the mixer's silence is 0.
-std::vector<Silence> SilencesIn(const std::vector<int16_t>& samples, int rate);
+// Runs of shortestMs or more of silence in interleaved stereo 16-bit samples
+// at rate. A sample within 1 of 0 is silent: the mixer's silence is 0.
+std::vector<Silence> SilencesIn(const std::vector<int16_t>& samples, int rate, double shortestMs = 10.0);
 
 // Shell loops that spin until the object goes, when they are killed and
 // reaped.

@@ -4,8 +4,9 @@
 // every allocation of each thread (malloc and its kin, so operator new and
 // the plug-ins' allocations too). From the moment deck A is heard, for the
 // seconds asked, its tempo is raised five steps, a hot cue is set and the
-// deck later jumps back to it (a seek); the figures are the allocations each
-// thread under real-time scheduling made in that time. (A pitch step or a
+// deck later jumps back to it (a seek), and a fresh track is loaded into
+// deck B, which the deck worker then fills; the figures are the allocations
+// each thread under real-time scheduling made in that time. (A pitch step or a
 // scan, which changes the pitch, lets SoundTouch rebuild its filters, which
 // allocates: they are left out.)
 //   bench_realtime_allocations [seconds, default 20] [runs, default 2]
@@ -79,9 +80,11 @@ std::string OneRun(double seconds) {
   MediaSpec shortSpec = tone;
   shortSpec.seconds = 10.0;
   const std::string shortTrack = run.dir().File("short.flac");
-  if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(shortTrack, shortSpec))
+  const std::string freshTrack = run.dir().File("fresh.flac");
+  if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(shortTrack, shortSpec) ||
+      !WriteMediaFile(freshTrack, shortSpec))
     return "cannot write the tracks";
-  run.SeedPlaylist({shortTrack, toneTrack});
+  run.SeedPlaylist({shortTrack, toneTrack, freshTrack});
   const std::string tablePath = run.dir().File("allocations");
   run.Start(
       x.display(), AlsaJackConfig(run),
@@ -106,6 +109,10 @@ std::string OneRun(double seconds) {
   PressInMainWindow(x.display(), "z");  // hot cue 1 set where the deck is
   at(16.0);
   PressInMainWindow(x.display(), "z");  // back to the hot cue: a seek
+  at(17.0);
+  // The next row into deck B: made ready on the loader's thread, then filled
+  // by the worker.
+  const bool deckBLoaded = LoadUntilInDecks(run, x.display(), "Down shift+Right", 2, 10s);
   at(20.0);
   const std::vector<RealTimeThread> realTime = RealTimeThreadsOf(run.pid());
   const std::map<int, long long> after = ReadTable(tablePath);
@@ -113,8 +120,8 @@ std::string OneRun(double seconds) {
 
   long long all = 0;
   for (const auto& [thread, count] : after) all += count - (before.count(thread) ? before.at(thread) : 0);
-  std::printf("  allocations of all threads in that time: %lld; deck A still heard: %s\n", all,
-              stillHeard ? "yes" : "no");
+  std::printf("  allocations of all threads in that time: %lld; deck A still heard: %s; deck B loaded: %s\n",
+              all, stillHeard ? "yes" : "no", deckBLoaded ? "yes" : "no");
   if (realTime.empty()) std::printf("  no thread of the program runs under real-time scheduling\n");
   for (const RealTimeThread& thread : realTime) {
     const long long now = after.count(thread.threadId) ? after.at(thread.threadId) : 0;
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
   std::printf("program: %s\n", std::getenv("BRANSOMELLE_EXE"));
   std::printf(
       "deck A plays for %.0f s from the moment it is heard: tempo up five steps, a hot cue set, a jump "
-      "back to it\n",
+      "back to it, a fresh track loaded into deck B\n",
       seconds);
   int failed = 0;
   for (int r = 1; r <= runs; ++r) {

@@ -16,7 +16,24 @@
 // GlobalStateLock by each of the program's threads. With BENCH_TRACE_QUIT
 // set and strace installed, the quit is traced (which slows it): how often
 // each file was replaced (renamed into place) and how many syncs it made.
+//
+// What deck B does beside it, the last argument:
+//   straight  deck B stays empty (the default);
+//   jumps     deck B plays a silent track and jumps while deck A plays:
+//             every second it scans ahead for 0.4 s (";" held), then jumps
+//             back to its hot cue 1 ("M", set some 8 s in); every fourth
+//             time it also plays 0.8 s in reverse (Shift+L twice). Deck A's
+//             silences are printed as above;
+//   heard     the same keys with deck A stopped and deck B playing a tone:
+//             for each key, the time from the key to the end of the first
+//             silence of 2 ms or more that follows it within 0.5 s, that is
+//             to deck B's sound at its target, by kind of key (hot-cue
+//             jumps, scans, reverses). A key after which the sound runs on
+//             without such a silence counts as "no gap". The key's time in
+//             the recording is taken from the wall clock at the start of the
+//             recording, so it is known to a few milliseconds.
 //   bench_busy_disk [writers, default 4] [seconds recorded, default 40] [runs, default 3] [drop|keep]
+//                   [straight|jumps|heard]
 // The program is $BRANSOMELLE_EXE, or the build's own.
 #include <fcntl.h>
 #include <unistd.h>
@@ -114,6 +131,73 @@ class CacheDropper {
   std::thread thread_;
 };
 
+enum class DeckB { kEmpty, kJumps, kHeard };
+
+struct KeyPress {
+  const char* kind;  // "hot cue", "scan", "reverse"
+  double at;         // seconds into the recording
+};
+
+// Deck B's keys while the recording runs: a scan, a jump back to hot cue 1,
+// and every fourth time a short reverse, once a second.
+class JumpKeys {
+ public:
+  JumpKeys(const std::string& display, const std::string& window, Clock::time_point recordingStart,
+           double seconds)
+      : display_(display), window_(window), start_(recordingStart) {
+    thread_ = std::thread([this, seconds] { Run(seconds); });
+  }
+  ~JumpKeys() { Stop(); }
+  std::vector<KeyPress> Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return presses_;
+  }
+
+ private:
+  double Now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  void Note(const char* kind) { presses_.push_back({kind, Now()}); }
+  void Run(double seconds) {
+    Xdotool(display_, {"windowfocus", "--sync", window_});
+    for (int round = 0; !stop_ && Now() < seconds - 3.0; ++round) {
+      Note("scan");
+      Xdotool(display_, {"keydown", "semicolon"});
+      std::this_thread::sleep_for(400ms);
+      Note("scan");
+      Xdotool(display_, {"keyup", "semicolon"});
+      std::this_thread::sleep_for(100ms);
+      Note("hot cue");
+      Xdotool(display_, {"key", "m"});
+      if (round % 4 == 3) {
+        std::this_thread::sleep_for(100ms);
+        Note("reverse");
+        Xdotool(display_, {"key", "shift+l"});
+        std::this_thread::sleep_for(800ms);
+        Note("reverse");
+        Xdotool(display_, {"key", "shift+l"});
+      }
+      std::this_thread::sleep_for(400ms);
+    }
+  }
+
+  std::string display_, window_;
+  Clock::time_point start_;
+  std::atomic<bool> stop_{false};
+  std::vector<KeyPress> presses_;
+  std::thread thread_;
+};
+
+// Seconds from the key to deck B's sound after it (the end of the first
+// silence of 2 ms or more within 0.5 s), or -1 for no such silence.
+double SoundAfterKey(const std::vector<Silence>& gaps, const KeyPress& key) {
+  for (const Silence& gap : gaps) {
+    if (gap.at < key.at - 0.005) continue;
+    if (gap.at > key.at + 0.5) break;
+    return gap.at + gap.milliseconds / 1000.0 - key.at;
+  }
+  return -1.0;
+}
+
 struct RunResult {
   std::string failure;
   std::vector<Silence> silences;
@@ -126,6 +210,8 @@ struct RunResult {
   bool deletionSaved = false;
   std::string quitTrace;  // replacements by file and syncs during the quit
   std::string lockHolds;
+  std::vector<KeyPress> keys;
+  std::vector<Silence> gaps;  // of 2 ms or more, for the heard case
 };
 
 // Attaches strace to the program for its quit; Summary() once it has ended.
@@ -182,7 +268,7 @@ std::string LockHoldLines(const std::string& stderrText) {
   return kept;
 }
 
-RunResult OneRun(int writers, double seconds, bool drop) {
+RunResult OneRun(int writers, double seconds, bool drop, DeckB deckB) {
   XServer x;
   JackServer jack(UniqueJackServerName(), kPeriodFrames, true);
   ProgramRun run;
@@ -197,16 +283,38 @@ RunResult OneRun(int writers, double seconds, bool drop) {
   other.frequenciesHz = {550.0};
   const std::string toneTrack = run.dir().File("tone.flac");
   const std::string otherTrack = run.dir().File("other.flac");
-  if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(otherTrack, other))
+  const std::string deckBTrack = run.dir().File("deck_b.flac");
+  MediaSpec forB = tone;
+  forB.seconds = 600.0;
+  forB.frequenciesHz = {660.0};
+  if (deckB == DeckB::kJumps) forB.amplitudes = {0.0};
+  if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(otherTrack, other) ||
+      (deckB != DeckB::kEmpty && !WriteMediaFile(deckBTrack, forB)))
     return Failed("cannot write the tracks");
-  run.SeedPlaylist({otherTrack, toneTrack, otherTrack});
+  run.SeedPlaylist({otherTrack, toneTrack, deckB != DeckB::kEmpty ? deckBTrack : otherTrack});
   run.Start(x.display(), AlsaJackConfig(run),
             {"JACK_DEFAULT_SERVER=" + jack.name(), "BRANSOMELLE_LOCK_HOLDS=1"});
 
   if (!LoadUntilInDecks(run, x.display(), "Down shift+Left", 1)) return Failed("deck A did not load");
-  if (!bench::PlayDeckAUntilHeard(jack, x.display())) return Failed("deck A is not heard");
+  if (deckB != DeckB::kEmpty && !LoadUntilInDecks(run, x.display(), "Down shift+Right", 2))
+    return Failed("deck B did not load");
+  if (deckB != DeckB::kHeard && !bench::PlayDeckAUntilHeard(jack, x.display()))
+    return Failed("deck A is not heard");
   const std::optional<std::string> mainWindow = WaitForWindow(x.display(), "^Bransomelle$");
   if (!mainWindow) return Failed("no main window");
+  if (deckB != DeckB::kEmpty) {
+    // Play, scan ahead some 8 s, then hot cue 1 there: far enough from the
+    // start that a short reverse after a jump to it does not reach the
+    // start, where the deck would stop.
+    PressIn(x.display(), *mainWindow, "k");
+    std::this_thread::sleep_for(300ms);
+    Xdotool(x.display(), {"keydown", "semicolon"});
+    std::this_thread::sleep_for(2s);
+    Xdotool(x.display(), {"keyup", "semicolon"});
+    std::this_thread::sleep_for(300ms);
+    PressIn(x.display(), *mainWindow, "m");
+    if (deckB == DeckB::kHeard && !bench::ProgramHeardOn(jack)) return Failed("deck B is not heard");
+  }
 
   RunResult result;
   {
@@ -216,7 +324,11 @@ RunResult OneRun(int writers, double seconds, bool drop) {
     if (drop) dropper = std::make_unique<CacheDropper>(run.CacheFiles());
     const std::vector<std::string> ports = jack.PortsOf("bransomelle");
     std::vector<int16_t> samples;
+    const Clock::time_point recordingStart = Clock::now();
     std::thread recorder([&] { samples = jack.Record(ports, seconds); });
+    std::unique_ptr<JumpKeys> jumps;
+    if (deckB != DeckB::kEmpty)
+      jumps = std::make_unique<JumpKeys>(x.display(), *mainWindow, recordingStart, seconds);
     WindowPinger pinger;
     if (std::string why = pinger.Connect(x.display()); why.empty()) {
       const PingReport report =
@@ -228,10 +340,12 @@ RunResult OneRun(int writers, double seconds, bool drop) {
       for (double ms : report.roundTripsMs) result.pingsOver250 += ms > 250.0;
     }
     recorder.join();
+    if (jumps) result.keys = jumps->Stop();
     dropper.reset();
     if (samples.empty()) return Failed("nothing was recorded");
     result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
     result.silences = bench::SilencesIn(samples, kRate);
+    if (deckB == DeckB::kHeard) result.gaps = bench::SilencesIn(samples, kRate, 2.0);
 
     // Row 2 is focused and selected since the load: it goes, then the quit,
     // the writers still busy.
@@ -263,15 +377,23 @@ int main(int argc, char** argv) {
   const double seconds = argc > 2 ? std::max(5.0, std::atof(argv[2])) : 40.0;
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   const bool drop = argc > 4 && std::strcmp(argv[4], "drop") == 0;
+  const std::string deckBArg = argc > 5 ? argv[5] : "straight";
+  const DeckB deckB = deckBArg == "jumps"   ? DeckB::kJumps
+                      : deckBArg == "heard" ? DeckB::kHeard
+                                            : DeckB::kEmpty;
   setenv("BRANSOMELLE_EXE", BRANSOMELLE_EXE_DEFAULT, 0);
   std::printf("program: %s\n", std::getenv("BRANSOMELLE_EXE"));
+  const char* deckBText = deckB == DeckB::kJumps   ? "; deck B jumps about on a silent track"
+                          : deckB == DeckB::kHeard ? "; deck A stopped, deck B jumps about on a tone"
+                                                   : "";
   std::printf(
-      "deck A plays a tone beside %d dd writers (conv=fsync) on the settings folder's disk%s; %.0f s "
+      "deck A plays a tone beside %d dd writers (conv=fsync) on the settings folder's disk%s%s; %.0f s "
       "recorded per run\n",
-      writers, drop ? ", its cache and peaks files dropped from the page cache every 0.5 s" : "", seconds);
+      writers, drop ? ", the decks' cache and peaks files dropped from the page cache every 0.5 s" : "",
+      deckBText, seconds);
   int failed = 0;
   for (int r = 1; r <= runs; ++r) {
-    const RunResult result = OneRun(writers, seconds, drop);
+    const RunResult result = OneRun(writers, seconds, drop, deckB);
     if (!result.failure.empty()) {
       std::printf("run %d: %s\n", r, result.failure.c_str());
       ++failed;
@@ -290,6 +412,29 @@ int main(int argc, char** argv) {
       std::printf("  Ctrl+Q: ended after %.2f s with status %d, the deleted row %s\n", result.quitSeconds,
                   result.exitStatus, result.deletionSaved ? "saved" : "NOT saved");
     std::printf("%s%s", result.quitTrace.c_str(), result.lockHolds.c_str());
+    if (deckB == DeckB::kJumps) std::printf("  deck B's keys: %zu\n", result.keys.size());
+    if (deckB == DeckB::kHeard) {
+      for (const char* kind : {"hot cue", "scan", "reverse"}) {
+        int keys = 0, noGap = 0;
+        double longest = 0.0;
+        std::string delays;
+        for (const KeyPress& key : result.keys) {
+          if (std::strcmp(key.kind, kind) != 0) continue;
+          ++keys;
+          const double delay = SoundAfterKey(result.gaps, key);
+          if (delay < 0.0) {
+            ++noGap;
+            continue;
+          }
+          longest = std::max(longest, delay);
+          char text[32];
+          std::snprintf(text, sizeof text, " %.0f", delay * 1000.0);
+          delays += text;
+        }
+        std::printf("  %s keys: %d, no gap after %d; key to sound after a gap, ms:%s (longest %.0f)\n", kind,
+                    keys, noGap, delays.c_str(), longest * 1000.0);
+      }
+    }
   }
   return failed ? 1 : 0;
 }

@@ -14,15 +14,21 @@
 //   other way. Of a deck it sees only the queue's audio-thread door
 //   (DeckQueue::MixInto) and atomic fields. What it calls keeps the same
 //   rules: ThePlayer, Deck::IsBusy, DbToGain and engine/deck_queue.h.
-//   Deck worker. May take the GlobalStateLock for one pass and the decks'
-//   DeckQueueLocks inside it; may sleep between passes. From the moment a
-//   deck plays, its pass allocates nothing: blocks come from the deck's
-//   pool and the scratch buffers are sized when the deck is built; only a
-//   change of pitch may let the shifter rebuild its filters. It never
-//   touches a settings file and takes no other lock.
+//   Deck worker. May take the GlobalStateLock for one pass and, inside it,
+//   the decks' DeckQueueLocks and each cache-file reader's read-ahead lock
+//   (priority inheriting, held only for a copy from memory or a look at
+//   what is held); may sleep between passes. It allocates nothing: a deck
+//   is made ready on the loader's thread before it is handed over, blocks
+//   come from the deck's pool and the scratch buffers are sized when the
+//   deck is built; only a change of pitch may let the shifter rebuild its
+//   filters. It never reads a file or waits for one: a deck whose next
+//   chunk is not in memory yet is left to a later pass, and the reader's
+//   own thread reads it. It never touches a settings file, waits on no
+//   condition variable and takes no other lock.
 // MixerRenderCallback marks the thread for its duration and the worker marks
 // itself (platform/real_time_thread.h), so that in the Debug build a lock not
-// made for the thread, or an allocation, ends the program at once.
+// made for the thread, an allocation, a file read or a wait on a condition
+// variable ends the program at once.
 #include <sys/types.h>
 
 #include "pluginhost/heap_buf.h"

@@ -25,9 +25,14 @@ bool AntidoteSource::Open(const std::string& cachePath) {
   fileName_ = cachePath;
   if (loader_) generation_ = loader_->Generation(cachePath);
   rate_ = ActiveSampleRate();
-  // Read ahead of the play position, so that the deck worker, which reads
-  // with the GlobalStateLock held, copies from memory while a deck plays on.
+  // Every read on the reader's own thread: the deck worker only copies from
+  // memory, and never waits for the disk.
   reader_ = std::make_unique<platform::FileReader>(fileName_, readMode, readBuffer, readBuffers, true);
+  // Sized once here, so that rendering never grows them: at most a chunk
+  // plus the caller's count is queued.
+  raw_.reserve(static_cast<size_t>(kChunkValues) * CacheBytesPerSample(format_));
+  decoded_.reserve(kChunkValues);
+  queue_.reserve(4 * kChunkValues);
   if (reader_->IsOpen()) return true;
   reader_.reset();
   return false;
@@ -49,14 +54,21 @@ void AntidoteSource::SetPosition(double seconds) {
   }
   queue_.clear();
   queueRead_ = 0;
-  if (reader_) {
-    const double milliseconds = std::trunc(seconds * 1000.0);
-    const double frame = std::floor(milliseconds * rate_ / 1000.0);
-    const double byte = 2.0 * CacheBytesPerSample(format_) * frame;
-    // The reader takes no negative offset; past the end it reads nothing.
-    reader_->SetPosition(byte > 0.0 ? static_cast<int64_t>(std::min(byte, 9.0e18)) : 0);
-  }
+  if (reader_) reader_->SetPosition(ByteAt(seconds));
   position_ = seconds;
+}
+
+int64_t AntidoteSource::ByteAt(double seconds) const {
+  const double milliseconds = std::trunc(seconds * 1000.0);
+  const double frame = std::floor(milliseconds * rate_ / 1000.0);
+  const double byte = 2.0 * CacheBytesPerSample(format_) * frame;
+  // The reader takes no negative offset; past the end it reads nothing.
+  return byte > 0.0 ? static_cast<int64_t>(std::min(byte, 9.0e18)) : 0;
+}
+
+void AntidoteSource::KeepInMemory(int point, double seconds) {
+  if (!reader_ || std::isnan(seconds)) return;
+  reader_->KeepInMemory(point, seconds < 0.0 ? -1 : ByteAt(seconds));
 }
 
 AntidoteSource::ChunkBytes AntidoteSource::NextChunkBytes() const {
@@ -70,9 +82,12 @@ AntidoteSource::ChunkBytes AntidoteSource::NextChunkBytes() const {
   return {position - length, length};
 }
 
-bool AntidoteSource::ReadChunk() {
+AntidoteSource::ChunkRead AntidoteSource::ReadChunk() {
   const int sampleBytes = CacheBytesPerSample(format_);
   const ChunkBytes chunk = NextChunkBytes();
+  // Read only when the whole chunk is there: a chunk read in parts could
+  // split a sample, and backward it could not be read in parts at all.
+  if (!reader_->InMemory(chunk.from, chunk.length, reverse_)) return ChunkRead::kNotInMemory;
   raw_.resize(static_cast<size_t>(kChunkValues * sampleBytes));
   int got = 0;
   if (!reverse_) {
@@ -82,7 +97,7 @@ bool AntidoteSource::ReadChunk() {
     got = chunk.length > 0 ? reader_->Read(raw_.data(), chunk.length) : 0;
     reader_->SetPosition(chunk.from);
   }
-  if (got <= 0) return false;
+  if (got <= 0) return reader_->ReadWaitsForDisk() ? ChunkRead::kNotInMemory : ChunkRead::kNothing;
 
   decoded_.resize(static_cast<size_t>(got / sampleBytes));
   const int values = DecodeCacheSamples(raw_.data(), got, format_, decoded_.data());
@@ -99,22 +114,24 @@ bool AntidoteSource::ReadChunk() {
     queueRead_ = 0;
   }
   queue_.insert(queue_.end(), decoded_.begin(), decoded_.begin() + values);
-  return true;
+  return ChunkRead::kQueued;
 }
 
 bool AntidoteSource::NextChunkWaitsForDisk() {
   if (!reader_ || atEnd_ || QueuedValues() >= static_cast<size_t>(kChunkValues)) return false;
   const ChunkBytes chunk = NextChunkBytes();
-  return reader_->WaitsForReadAhead(chunk.from, chunk.length);
+  return !reader_->InMemory(chunk.from, chunk.length, reverse_);
 }
 
 int AntidoteSource::GetSamples(double* buffer, int count) {
   if (!buffer || count <= 0) return 0;
   while (reader_ && !atEnd_ && QueuedValues() < static_cast<size_t>(count)) {
-    // A read that delivers nothing ends the source even before the file's
-    // end (a file that shrank, a read error): otherwise the deck worker would
-    // ask again for ever under the GlobalStateLock.
-    if (!ReadChunk()) {
+    // A chunk not in memory yet is asked for and delivered by a later call.
+    // Only a read that fails for good (an I/O error that lasts, a file that
+    // shrank) ends the source before the file's end; its reader says so.
+    const ChunkRead read = ReadChunk();
+    if (read == ChunkRead::kNotInMemory) break;
+    if (read == ChunkRead::kNothing) {
       atEnd_ = true;
       break;
     }

@@ -51,8 +51,10 @@ class AntidoteSource : public PcmSource, public ReadsAhead {
   void SetReverse(bool reverse) override { reverse_ = reverse; }
   int GetSamples(double* buffer, int count) override;
   bool GetReservedFlag() override { return false; }
-  // True when GetSamples of a deck's chunk would now wait for the read-ahead.
+  // True when the next chunk is not in memory yet; GetSamples then delivers
+  // only what is queued, and the source does not end.
   bool NextChunkWaitsForDisk() override;
+  void KeepInMemory(int point, double seconds) override;
   int GetReservedValue() override { return 0; }
 
  private:
@@ -62,9 +64,12 @@ class AntidoteSource : public PcmSource, public ReadsAhead {
     int length;
   };
   ChunkBytes NextChunkBytes() const;
-  // Reads and queues one chunk in the current direction; false when nothing
-  // came (the end, or a read that failed).
-  bool ReadChunk();
+  // The reader's byte for a position in seconds.
+  int64_t ByteAt(double seconds) const;
+  enum class ChunkRead { kQueued, kNotInMemory, kNothing };
+  // Reads and queues one chunk in the current direction; kNothing when
+  // nothing came (the end, or a read that failed for good).
+  ChunkRead ReadChunk();
   size_t QueuedValues() const { return queue_.size() - queueRead_; }
 
   MediaLoader* loader_;

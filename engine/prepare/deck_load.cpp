@@ -1,8 +1,11 @@
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/deck.h"
+#include "engine/output_rate.h"
 #include "engine/peaks_file.h"
 #include "engine/prepare/antidote_source.h"
 #include "engine/prepare/cache_naming.h"
@@ -50,7 +53,32 @@ bool Deck::LoadTrack(const std::string& path, int32_t blocksPerSecond, const Lou
     artist = tagger->GetArtist();
     delete tagger;
   }
+  MakeReadyToPlay();
   return loaded;
+}
+
+namespace {
+// How long the loader waits for the first blocks of a busy disk before it
+// leaves them to the deck worker.
+constexpr auto kFirstBlocksWait = std::chrono::seconds(1);
+}  // namespace
+
+// The deck worker may not allocate, so everything a playing deck needs is
+// had here: the shifter's buffers for the output rate (which it grows when
+// it first gets the rate), the kept cue point's blocks, and the first blocks
+// of the queue, which also fill the shifter's latency.
+void Deck::MakeReadyToPlay() {
+  if (!loaded) return;
+  GiveShifterItsSettings(ActiveSampleRate());
+  KeepJumpTargetsInMemory();
+  const auto deadline = std::chrono::steady_clock::now() + kFirstBlocksWait;
+  while (BufferLevel() && std::chrono::steady_clock::now() < deadline) {
+    if (NextRenderWaitsForDisk()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    if (!RenderBlock()) break;
+  }
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_io.h"
+#include "platform/real_time_thread.h"
 #include "read_ahead.h"
 
 namespace platform {
@@ -21,13 +22,14 @@ constexpr int kMaxBuffersAhead = 16;
 
 bool IsUnbufferedReadMode(int mode) { return mode == 1 || mode == -1; }
 
-bool IsAsynchronousReadMode(int mode) { return mode == 1 || mode == 2; }
-
 std::atomic<FileReadCall> g_readCall{nullptr};
+
+static_assert(FileReader::kKeptPoints == ReadAhead::kKeptPoints);
 
 }  // namespace
 
 ssize_t CallFileRead(int fd, void* buffer, size_t bytes, off_t offset) {
+  CheckRealTimeFileRead();
   const FileReadCall call = g_readCall.load(std::memory_order_acquire);
   return call ? call(fd, buffer, bytes, offset) : ::pread(fd, buffer, bytes, offset);
 }
@@ -59,9 +61,14 @@ FileReader::FileReader(const std::string& path, int mode, int bufferBytes, int b
   }
   block_ = static_cast<unsigned char*>(memory);
   blockCapacity_ = capacity;
+  sizeAtOpen_ = static_cast<int64_t>(info.st_size);
+  // Enough blocks that a whole read of kWholeReadBytes fits the window.
+  const int blocksAhead =
+      std::max(std::clamp(bufferCount, kMinBuffersAhead, kMaxBuffersAhead), kWholeReadBytes / capacity);
   // Without a thread of its own the reader still reads, from the disk.
-  if (readAhead && IsAsynchronousReadMode(mode))
-    readAhead_ = ReadAhead::Start(fd_, capacity, std::clamp(bufferCount, kMinBuffersAhead, kMaxBuffersAhead));
+  // A kept point's first whole read, and the block after it.
+  const int keptBlocks = kWholeReadBytes / capacity + 2;
+  if (readAhead) readAhead_ = ReadAhead::Start(fd_, path, capacity, blocksAhead, keptBlocks);
 }
 
 FileReader::~FileReader() {
@@ -101,32 +108,14 @@ bool FileReader::FillBlock(int64_t blockStart) {
 }
 
 int FileReader::Read(void* buffer, int length) {
+  readWaits_ = false;
   if (fd_ < 0 || length <= 0 || !buffer) return 0;
   unsigned char* out = static_cast<unsigned char*>(buffer);
-  if (readAhead_) {
-    // What was read ahead of a file that shrank since is no longer its text.
-    const int64_t size = GetSize();
-    if (position_ >= size) return 0;
-    length = static_cast<int>(std::min<int64_t>(length, size - position_));
-    FollowReads(length);
-  }
+  if (readAhead_) return ReadHeld(out, length);
   int done = 0;
   while (done < length) {
     if (blockStart_ < 0 || position_ < blockStart_ || position_ >= blockStart_ + blockLength_) {
-      if (readAhead_) {
-        const int copied = readAhead_->CopyHeld(position_, out + done, length - done);
-        if (copied == 0) break;  // the file ends here
-        if (copied > 0) {
-          done += copied;
-          position_ += copied;
-          continue;
-        }
-      }
-      // With a read-ahead, the blocks it reads: the next one it reads is then
-      // the one after this.
-      const int64_t start =
-          readAhead_ ? position_ / blockCapacity_ * blockCapacity_ : position_ / kAlignment * kAlignment;
-      if (!FillBlock(start) || position_ >= blockStart_ + blockLength_) break;
+      if (!FillBlock(position_ / kAlignment * kAlignment) || position_ >= blockStart_ + blockLength_) break;
     }
     int offset = static_cast<int>(position_ - blockStart_);
     int take = std::min(length - done, blockLength_ - offset);
@@ -137,17 +126,47 @@ int FileReader::Read(void* buffer, int length) {
   return done;
 }
 
-bool FileReader::WaitsForReadAhead(int64_t position, int length) {
-  if (!readAhead_ || position < 0 || length <= 0) return false;
-  // Blocks start at multiples of the capacity, the reader's own block too; a
-  // block past the end is never being read.
-  const int64_t end = position + length;
-  for (int64_t block = position / blockCapacity_; block * blockCapacity_ < end; ++block) {
-    const int64_t start = block * blockCapacity_;
-    const bool inOwnBlock = start == blockStart_ && std::min(start + blockCapacity_, end) <= start + blockLength_;
-    if (!inOwnBlock && readAhead_->BeingRead(block)) return true;
+int FileReader::ReadHeld(unsigned char* out, int length) {
+  const int64_t size = GetSize();
+  if (size < sizeAtOpen_) {
+    // What was read ahead of a file that shrank since is no longer its text.
+    readAhead_->GiveUp("the file shrank");
+    error_ = true;
+    return 0;
   }
-  return false;
+  if (position_ >= size) return 0;
+  length = static_cast<int>(std::min<int64_t>(length, size - position_));
+  FollowReads(length);
+  int done = 0;
+  while (done < length) {
+    const int copied = readAhead_->CopyHeld(position_, out + done, length - done);
+    if (copied == ReadAhead::kFileEnds) break;
+    if (copied == ReadAhead::kNotHeld) {
+      readWaits_ = true;
+      break;
+    }
+    if (copied == ReadAhead::kFailed) {
+      error_ = true;
+      break;
+    }
+    done += copied;
+    position_ += copied;
+  }
+  return done;
+}
+
+bool FileReader::InMemory(int64_t position, int length, bool backward) {
+  if (!readAhead_ || position < 0 || length <= 0) return true;
+  readsBackward_ = backward;
+  directionGiven_ = true;
+  const int64_t end = position + length;
+  const int64_t from = backward ? end - 1 : position;
+  readAhead_->Follow(from / blockCapacity_, backward);
+  return readAhead_->Holds(position / blockCapacity_, (end - 1) / blockCapacity_, GetSize());
+}
+
+void FileReader::KeepInMemory(int point, int64_t position) {
+  if (readAhead_) readAhead_->Keep(point, position < 0 ? -1 : position / blockCapacity_);
 }
 
 // A read that starts before the last one goes backward (a deck in reverse
@@ -156,8 +175,8 @@ bool FileReader::WaitsForReadAhead(int64_t position, int length) {
 // begins in its direction: its last byte's when going backward, so that a
 // read across two blocks keeps both.
 void FileReader::FollowReads(int length) {
-  if (position_ < lastReadStart_) readsBackward_ = true;
-  if (position_ > lastReadStart_) readsBackward_ = false;
+  if (!directionGiven_ && position_ < lastReadStart_) readsBackward_ = true;
+  if (!directionGiven_ && position_ > lastReadStart_) readsBackward_ = false;
   lastReadStart_ = position_;
   const int64_t from = readsBackward_ ? position_ + length - 1 : position_;
   readAhead_->Follow(from / blockCapacity_, readsBackward_);

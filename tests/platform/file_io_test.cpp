@@ -24,6 +24,18 @@ std::string Pattern(size_t size) {
 
 class FileIoModes : public ::testing::TestWithParam<int> {};
 
+// A reader with a read-ahead reads only what is in memory: the caller that
+// may wait asks, and comes back, as a deck worker's later pass would.
+bool WaitUntilInMemory(platform::FileReader& reader, int64_t position, int length, bool backward) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!reader.InMemory(position, length, backward))
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
 // Every writer mode writes the exact bytes (unaligned sizes included) and
 // every reader mode reads them back, with seeks, in odd-sized pieces.
 TEST_P(FileIoModes, RoundTripInOddPieces) {
@@ -50,9 +62,15 @@ TEST_P(FileIoModes, RoundTripInOddPieces) {
       EXPECT_EQ(reader.GetSize(), static_cast<int64_t>(bytes.size()));
       std::string back;
       char piece[1001];
-      while (int got = reader.Read(piece, sizeof piece)) back.append(piece, static_cast<size_t>(got));
+      for (;;) {
+        ASSERT_TRUE(WaitUntilInMemory(reader, reader.GetPosition(), sizeof piece, false));
+        const int got = reader.Read(piece, sizeof piece);
+        if (got == 0) break;
+        back.append(piece, static_cast<size_t>(got));
+      }
       EXPECT_EQ(back, bytes) << "read mode " << readMode;
       ASSERT_TRUE(reader.SetPosition(70000));
+      ASSERT_TRUE(WaitUntilInMemory(reader, 70000, 10, false));
       ASSERT_EQ(reader.Read(piece, 10), 10);
       EXPECT_EQ(std::string(piece, 10), bytes.substr(70000, 10));
       ASSERT_TRUE(reader.SetPosition(static_cast<int64_t>(bytes.size()) + 5));
@@ -136,19 +154,6 @@ ssize_t LoggedRead(int fd, void* buffer, size_t bytes, off_t offset) {
   return got;
 }
 
-// Waits until another thread than this one has read at offset, since the
-// log held from entries on.
-void WaitForReadAhead(off_t offset, size_t from) {
-  std::unique_lock<std::mutex> lock(g_readLog.mutex);
-  const bool read = g_readLog.changed.wait_for(lock, std::chrono::seconds(20), [&] {
-    for (size_t i = from; i < g_readLog.reads.size(); ++i)
-      if (g_readLog.reads[i].first != std::this_thread::get_id() && g_readLog.reads[i].second == offset)
-        return true;
-    return false;
-  });
-  ASSERT_TRUE(read) << "no read ahead at " << offset;
-}
-
 int ReadsByThisThreadSince(size_t from) {
   std::lock_guard<std::mutex> lock(g_readLog.mutex);
   int count = 0;
@@ -162,17 +167,18 @@ size_t ReadsSoFar() {
   return g_readLog.reads.size();
 }
 
-// A deck playing on, forward and then in reverse, as its source reads:
-// after the first block of each direction (which the read-ahead may have
-// begun first) every read copies from memory.
-TEST(FileReader, ReadAheadServesSteadyReadsInEitherDirectionFromMemory) {
+// A deck playing on, forward and then in reverse, as its source reads: it
+// asks whether its next chunk is in memory and reads only then, and every
+// read of the file is the read-ahead's, the first block of each direction
+// too.
+TEST(FileReader, ReadAheadMakesEveryReadInEitherDirection) {
   testsupport::TempDir dir;
   const std::string path = dir.File("cache.bin");
   constexpr int kBlock = 16384, kBlocks = 24, kChunk = 4096;
   const std::string bytes = Pattern(kBlock * kBlocks - 1000);
   ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
   platform::SetFileReadCall(&LoggedRead);
-  for (int readMode : {1, 2}) {
+  for (int readMode : {0, 1, 2}) {
     SCOPED_TRACE("read mode " + std::to_string(readMode));
     {
       const size_t start = ReadsSoFar();
@@ -180,13 +186,13 @@ TEST(FileReader, ReadAheadServesSteadyReadsInEitherDirectionFromMemory) {
       std::string back;
       char chunk[kChunk];
       for (int64_t at = 0; at < static_cast<int64_t>(bytes.size()); at += kChunk) {
-        if (at > 0 && at % kBlock == 0) WaitForReadAhead(at, start);
+        ASSERT_TRUE(WaitUntilInMemory(reader, at, kChunk, false));
         const int got = reader.Read(chunk, kChunk);
         ASSERT_GT(got, 0);
         back.append(chunk, static_cast<size_t>(got));
       }
       EXPECT_EQ(back, bytes);
-      EXPECT_LE(ReadsByThisThreadSince(start), 1) << "forward";
+      EXPECT_EQ(ReadsByThisThreadSince(start), 0) << "forward";
     }
     {
       const size_t start = ReadsSoFar();
@@ -194,21 +200,17 @@ TEST(FileReader, ReadAheadServesSteadyReadsInEitherDirectionFromMemory) {
       std::string back;
       char chunk[kChunk];
       int64_t at = static_cast<int64_t>(bytes.size());
-      bool first = true;
       while (at > 0) {
         const int length = static_cast<int>(std::min<int64_t>(kChunk, at));
         const int64_t from = at - length;
-        // Entering a lower block: the read-ahead has it.
-        if (!first && from / kBlock != at / kBlock) WaitForReadAhead(from / kBlock * kBlock, start);
-        if (!first && at % kBlock == 0) WaitForReadAhead((at / kBlock - 1) * kBlock, start);
-        first = false;
+        ASSERT_TRUE(WaitUntilInMemory(reader, from, length, true));
         ASSERT_TRUE(reader.SetPosition(from));
         ASSERT_EQ(reader.Read(chunk, length), length);
         back.insert(0, chunk, static_cast<size_t>(length));
         at = from;
       }
       EXPECT_EQ(back, bytes);
-      EXPECT_LE(ReadsByThisThreadSince(start), 1) << "backward";
+      EXPECT_EQ(ReadsByThisThreadSince(start), 0) << "backward";
     }
   }
   platform::SetFileReadCall(nullptr);

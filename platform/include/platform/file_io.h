@@ -32,11 +32,14 @@ class ReadAhead;
 
 // Reader modes, as stored in "read_mode": 1 asynchronous unbuffered,
 // 2 asynchronous buffered, -1 synchronous unbuffered, 0 plain synchronous.
-// Any other value reads buffered. With readAhead in an asynchronous mode, a
-// thread of the reader's own keeps bufferCount blocks of bufferBytes ahead
-// of the reads in memory, in the direction they go, so that reading on
-// through the file, forward or backward, copies from memory; a jump waits
-// for its first block. Without it, the page cache does the read-ahead.
+// Any other value reads buffered. Without readAhead the reader reads the
+// file itself and the page cache does the read-ahead. With it, in every
+// mode, a thread of the reader's own makes every read of the file: it keeps
+// bufferCount blocks of bufferBytes ahead of the reads in memory, in the
+// direction they go, and the first blocks of a few kept points, and Read
+// only copies from memory. A read of bytes not in memory yet stops there
+// (ReadWaitsForDisk) and asks the thread for them; reads of up to
+// kWholeReadBytes that InMemory approved are served whole.
 class FileReader {
  public:
   FileReader(const std::string& path, int mode = 0, int bufferBytes = 65536, int bufferCount = 1,
@@ -45,26 +48,41 @@ class FileReader {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
+  static constexpr int kWholeReadBytes = 65536;
+  // Points KeepInMemory takes: 0 .. kKeptPoints - 1.
+  static constexpr int kKeptPoints = 5;
+
   bool IsOpen() const { return fd_ >= 0; }
   // Reads up to length bytes at the current position; returns the bytes read
-  // (0 at the end of the file or on an error).
+  // (0 at the end of the file, on an error, or, with a read-ahead, when the
+  // bytes at the position are not in memory yet).
   int Read(void* buffer, int length);
   int64_t GetSize();
   int64_t GetPosition() const { return position_; }
   // False for a negative position; a position past the end reads nothing.
   bool SetPosition(int64_t position);
+  // A read failed for good (with a read-ahead: an I/O error that lasted, or
+  // a file that shrank, which its thread reports on stderr).
   bool HadError() const { return error_; }
-  // Whether reading length bytes at position would wait for a block that
-  // the read-ahead is reading right now. A caller that must not wait for the
-  // disk (one holding a lock that others need) reads later instead; the
-  // read-ahead goes on without it. False without a read-ahead: a jump to a
-  // block nobody reads is read by the caller, as before.
-  bool WaitsForReadAhead(int64_t position, int length);
+  // The last Read stopped at bytes that were not in memory yet.
+  bool ReadWaitsForDisk() const { return readWaits_; }
+  // Whether length bytes at position can be read now without waiting for
+  // the disk, the reads going backward or not. When they cannot, the
+  // read-ahead is asked for them, and the caller, which must not wait (a
+  // deck worker), comes back later. Always true without a read-ahead, and
+  // once the reads failed for good.
+  bool InMemory(int64_t position, int length, bool backward);
+  // Keeps the blocks at position (a byte; negative: none) in memory for the
+  // point, read ahead on the reader's thread, so that a jump there reads
+  // from memory. Nothing without a read-ahead. Not for a thread that may
+  // not allocate: the point's memory is had here, the first time.
+  void KeepInMemory(int point, int64_t position);
 
  private:
   bool FillBlock(int64_t blockStart);
   bool ReopenBuffered();
   void FollowReads(int length);
+  int ReadHeld(unsigned char* out, int length);
 
   int fd_ = -1;
   bool direct_ = false;
@@ -77,6 +95,10 @@ class FileReader {
   std::shared_ptr<ReadAhead> readAhead_;
   int64_t lastReadStart_ = 0;
   bool readsBackward_ = false;
+  // Set by InMemory: the direction is then the caller's, not guessed.
+  bool directionGiven_ = false;
+  bool readWaits_ = false;
+  int64_t sizeAtOpen_ = 0;
 };
 
 // Writer modes, as stored in "write_mode": 0 synchronous, 1 asynchronous

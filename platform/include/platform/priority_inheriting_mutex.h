@@ -34,6 +34,9 @@ class PriorityInheritingMutex {
 
   // Whether the system gave this lock priority inheritance.
   bool InheritsPriority() const { return inheritsPriority_; }
+  // For a pthread condition variable's wait, which must unlock and relock
+  // the mutex itself.
+  pthread_mutex_t* native_handle() { return &mutex_; }
 
  protected:
   PriorityInheritingMutex(bool recursive, RealTimeLockUse use);

@@ -4,15 +4,19 @@
 //
 // The audio thread (the output's stream callback, while it runs the host's
 // mixer) and the deck worker each carry a thread-local mark. In the Debug
-// build a marked thread that allocates, or that takes a lock not made for
-// it, ends the program at once with a message naming the thread and the
-// fault, so a slip shows in the first test that reaches it instead of as a
+// build a marked thread that allocates, takes a lock not made for it, reads
+// a file or waits on a condition variable ends the program at once with a
+// message naming the thread and the fault, so a slip shows in the first test that reaches it instead of as a
 // rare click on a busy machine. The release build keeps the marks (they cost
 // a thread-local store) and checks nothing.
 //
 // Allocations are seen through the global operator new, and in the
 // sanitizer build through the sanitizer's allocator, which also sees the C
-// allocations of every library and plug-in.
+// allocations of every library and plug-in. Locks are seen in the
+// PriorityInheritingMutex, which names the threads it is made for, and in
+// the C library's mutex lock, where a marked thread may take only a
+// priority-inheriting mutex; waits in the C library's condition variable
+// waits, from any library; file reads in the readers' read call.
 #include <cstdint>
 
 namespace platform {
@@ -66,5 +70,8 @@ void CheckRealTimeLockUse(RealTimeLockUse use);
 // no allocation permit. Release build: nothing. Called from the allocator
 // hooks; allocates nothing itself.
 void CheckRealTimeAllocation();
+// Debug build: ends the program when the calling thread is marked. Release
+// build: nothing. Called by the file readers before every read.
+void CheckRealTimeFileRead();
 
 }  // namespace platform

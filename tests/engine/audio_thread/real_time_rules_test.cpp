@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "../engine_test_helpers.h"
@@ -14,9 +17,11 @@
 #include "engine/deck_worker.h"
 #include "engine/global_state_lock.h"
 #include "engine/player.h"
+#include "platform/file_io.h"
 #include "platform/priority_inheriting_mutex.h"
 #include "platform/real_time_thread.h"
 #include "pluginhost/pitch_shift.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -107,23 +112,47 @@ class AllocatingPitchShift : public PitchShift {
   std::vector<double> held_;
 };
 
-// Harmless while the deck does not play yet, a fault once it plays.
-TEST_F(RealTimeRulesTest, DeckWorkerMayAllocateOnlyForADeckThatDoesNotPlay) {
+// A deck is made ready before it is handed over, so the worker allocates
+// for no deck, playing or not.
+TEST_F(RealTimeRulesTest, DeckWorkerMayNotAllocateEvenForADeckThatDoesNotPlay) {
   FakeTrack track = LoadFakeTrack(engine::kDeckA, testsupport::MakeConstantSignal(48000, 0.5, 0.5));
   track.deck->pitchShifter = std::make_unique<AllocatingPitchShift>();
-  {
-    RealTimeThreadMark mark(RealTimeThread::kDeckWorker);
-    engine::RunDeckWorkerPass();
-  }
-  EXPECT_GT(track.deck->QueuedBytes(), 0);
-  track.deck->FlushQueue();
-  track.deck->playing = true;
   EXPECT_DEATH(
       {
         RealTimeThreadMark mark(RealTimeThread::kDeckWorker);
         engine::RunDeckWorkerPass();
       },
       "real-time rule broken: the deck worker allocated memory");
+}
+
+TEST_F(RealTimeRulesTest, DeckWorkerMayNotReadAFileWaitOnAConditionOrTakeAPlainLock) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("file");
+  ASSERT_TRUE(testsupport::WriteFileBytes(path, std::string(100, 'x')));
+  EXPECT_DEATH(
+      {
+        platform::FileReader reader(path);
+        char bytes[10];
+        RealTimeThreadMark mark(RealTimeThread::kDeckWorker);
+        reader.Read(bytes, sizeof bytes);
+      },
+      "real-time rule broken: the deck worker read a file");
+  EXPECT_DEATH(
+      {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::unique_lock<std::mutex> lock(mutex);
+        RealTimeThreadMark mark(RealTimeThread::kDeckWorker);
+        changed.wait_for(lock, std::chrono::milliseconds(1));
+      },
+      "real-time rule broken: the deck worker waited on a condition variable");
+  EXPECT_DEATH(
+      {
+        std::mutex plain;
+        RealTimeThreadMark mark(RealTimeThread::kAudio);
+        plain.lock();
+      },
+      "real-time rule broken: the audio thread took a lock not made for it");
 }
 
 TEST_F(RealTimeRulesTest, MixerKeepsToTheAudioThreadsRules) {

@@ -42,10 +42,25 @@ class AntidoteSourceTest : public ::testing::Test {
     return source;
   }
 
+  // GetSamples for a caller that may wait: what is not in memory yet is
+  // waited for, as the deck worker's later passes would.
+  static int Samples(engine::AntidoteSource& source, double* buffer, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int got = 0;
+    while (got < count) {
+      while (source.NextChunkWaitsForDisk() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const int n = source.GetSamples(buffer + got, count - got);
+      got += n;
+      if (n == 0 && !source.NextChunkWaitsForDisk()) break;
+    }
+    return got;
+  }
+
   // The left values of the next frames the source delivers.
   static std::vector<double> LeftValues(engine::AntidoteSource& source, int count) {
     std::vector<double> values(static_cast<size_t>(count));
-    const int n = source.GetSamples(values.data(), count);
+    const int n = Samples(source, values.data(), count);
     std::vector<double> left;
     for (int i = 0; i < n; i += 2) left.push_back(values[i]);
     return left;
@@ -81,7 +96,7 @@ TEST_F(AntidoteSourceTest, EveryFormatReadsBackTheRampForward) {
     auto source = OpenCache(WriteCache(5000, format));
     std::vector<double> values(10000);
     int got = 0;
-    while (int n = source->GetSamples(values.data() + got, std::min(999, 10000 - got))) got += n;
+    while (int n = Samples(*source, values.data() + got, std::min(999, 10000 - got))) got += n;
     ASSERT_EQ(got, 10000) << format;
     for (int frame = 0; frame < 5000; ++frame) {
       ASSERT_NEAR(values[2 * frame], (frame + 1) / 65536.0, precision[format]) << format;
@@ -106,7 +121,7 @@ TEST_F(AntidoteSourceTest, PastTheEndGivesNothingAndStandsAtTheLength) {
   auto source = OpenCache(WriteCache(1000, 0));
   source->SetPosition(source->GetLength() + 1.0);
   double values[8];
-  EXPECT_EQ(source->GetSamples(values, 8), 0);
+  EXPECT_EQ(Samples(*source, values, 8), 0);
   EXPECT_EQ(source->GetPosition(), source->GetLength());
 }
 
@@ -114,11 +129,11 @@ TEST_F(AntidoteSourceTest, ForwardEndDeliversTheLastValuesAtTheLength) {
   auto source = OpenCache(WriteCache(3000, 4));
   source->SetPosition(0.02);  // frame 882
   std::vector<double> values(2 * 2118);
-  EXPECT_EQ(source->GetSamples(values.data(), 2 * 2118), 2 * 2118);
+  EXPECT_EQ(Samples(*source, values.data(), 2 * 2118), 2 * 2118);
   EXPECT_EQ(values[0], 883 / 65536.0);
   EXPECT_EQ(values[2 * 2117], 3000 / 65536.0);
   EXPECT_EQ(source->GetPosition(), source->GetLength());
-  EXPECT_EQ(source->GetSamples(values.data(), 2000), 0);
+  EXPECT_EQ(Samples(*source, values.data(), 2000), 0);
 }
 
 TEST_F(AntidoteSourceTest, ReverseDeliversFramesBackwardsDownToTheStart) {
@@ -127,7 +142,7 @@ TEST_F(AntidoteSourceTest, ReverseDeliversFramesBackwardsDownToTheStart) {
   source->SetReverse(true);
   std::vector<double> values(2 * 7000);
   int got = 0;
-  while (int n = source->GetSamples(values.data() + got, std::min(1001, 14000 - got))) got += n;
+  while (int n = Samples(*source, values.data() + got, std::min(1001, 14000 - got))) got += n;
   ASSERT_EQ(got, 2 * 4410);
   for (int k = 0; k < 4410; ++k) {
     ASSERT_EQ(values[2 * k], (4410 - k) / 65536.0) << k;
@@ -138,7 +153,7 @@ TEST_F(AntidoteSourceTest, ReverseDeliversFramesBackwardsDownToTheStart) {
   // Turning forward again at the start does not clear the end: the source
   // stays there until it is moved.
   source->SetReverse(false);
-  EXPECT_EQ(source->GetSamples(values.data(), 100), 0);
+  EXPECT_EQ(Samples(*source, values.data(), 100), 0);
   EXPECT_EQ(source->GetPosition(), source->GetLength());
   source->SetPosition(0.0);
   EXPECT_EQ(LeftValues(*source, 2)[0], 1 / 65536.0);
@@ -151,8 +166,8 @@ TEST_F(AntidoteSourceTest, ReadThatFindsNothingBeforeTheEndEndsTheSource) {
   // The file shrinks behind the reader's back, below the read position.
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);
   double values[64];
-  EXPECT_EQ(source->GetSamples(values, 64), 0);
-  EXPECT_EQ(source->GetSamples(values, 64), 0);
+  EXPECT_EQ(Samples(*source, values, 64), 0);
+  EXPECT_EQ(Samples(*source, values, 64), 0);
 }
 
 // A disk that is slow at one offset for every thread but the test's own:
@@ -178,9 +193,10 @@ ssize_t GatedRead(int fd, void* buffer, size_t bytes, off_t offset) {
   return ::pread(fd, buffer, bytes, offset);
 }
 
-// The deck worker asks before each render whether the next chunk would wait
-// for the read-ahead: yes while the block it needs is being read, in either
-// direction, and no once it is held, when the chunk is the file's text.
+// The deck worker asks before each render whether the next chunk is in
+// memory: no while the block it needs is being read, in either direction,
+// when GetSamples delivers nothing and the source neither moves nor ends;
+// yes once it is held, when the chunk is the file's text.
 TEST_F(AntidoteSourceTest, TellsWhileItsNextChunkWaitsForTheReadAhead) {
   constexpr int kBlock = 16384;
   // At 48 kHz a whole millisecond is 48 frames, 192 bytes of 16-bit stereo,
@@ -208,19 +224,22 @@ TEST_F(AntidoteSourceTest, TellsWhileItsNextChunkWaitsForTheReadAhead) {
     auto source = OpenCache(path);
     source->SetPosition(c.startMs / 1000.0);
     source->SetReverse(c.reverse);
-    // Two chunks of 8192 bytes from the reader's own first block, which
-    // leaves the next chunk in block 1: the read-ahead's, held at the gate.
+    // Two chunks of 8192 bytes from the first block, which leaves the next
+    // chunk in block 1, held at the gate.
     std::vector<double> chunk(engine::AntidoteSource::kChunkValues);
-    for (int i = 0; i < 2; ++i) {
-      EXPECT_FALSE(source->NextChunkWaitsForDisk());
-      ASSERT_EQ(source->GetSamples(chunk.data(), static_cast<int>(chunk.size())), static_cast<int>(chunk.size()));
-    }
+    for (int i = 0; i < 2; ++i)
+      ASSERT_EQ(Samples(*source, chunk.data(), static_cast<int>(chunk.size())),
+                static_cast<int>(chunk.size()));
     {
       std::unique_lock<std::mutex> lock(g_slowBlock.mutex);
-      ASSERT_TRUE(g_slowBlock.changed.wait_for(lock, std::chrono::seconds(20), [] { return g_slowBlock.entered; }))
-          << "the read-ahead did not read block 1";
+      ASSERT_TRUE(g_slowBlock.changed.wait_for(lock, std::chrono::seconds(20), [] {
+        return g_slowBlock.entered;
+      })) << "the read-ahead did not read block 1";
     }
     EXPECT_TRUE(source->NextChunkWaitsForDisk());
+    const double waitingAt = source->GetPosition();
+    EXPECT_EQ(source->GetSamples(chunk.data(), static_cast<int>(chunk.size())), 0);
+    EXPECT_EQ(source->GetPosition(), waitingAt);
     {
       std::lock_guard<std::mutex> lock(g_slowBlock.mutex);
       g_slowBlock.open = true;
@@ -230,7 +249,8 @@ TEST_F(AntidoteSourceTest, TellsWhileItsNextChunkWaitsForTheReadAhead) {
     while (source->NextChunkWaitsForDisk() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(source->NextChunkWaitsForDisk());
-    ASSERT_EQ(source->GetSamples(chunk.data(), static_cast<int>(chunk.size())), static_cast<int>(chunk.size()));
+    ASSERT_EQ(source->GetSamples(chunk.data(), static_cast<int>(chunk.size())),
+              static_cast<int>(chunk.size()));
     // Block 1 holds frames 4096 .. 8191: forward the chunk is its lower half
     // (from frame 4096 on), backward its upper half (from frame 8191 down).
     // Frame f of the ramp is (f + 1) / 65536 on the left.

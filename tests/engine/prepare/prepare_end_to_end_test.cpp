@@ -4,9 +4,11 @@
 // cache file), then through the real pitch shifter (tone and length kept).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../engine_test_helpers.h"
@@ -63,6 +65,12 @@ class PrepareEndToEndTest : public ::testing::Test {
     deck.playing = true;
     for (int i = 0; i < 100000 && deck.playing; ++i) {
       engine::RunDeckWorkerPass();
+      // A chunk still on its way from the disk leaves a period silent: the
+      // signal is compared without the waits.
+      if (deck.QueuedBytes() == 0 && !deck.endOfSource) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       engine::MixDecks(period.data(), static_cast<int>(period.size()), 2);
       output.insert(output.end(), period.begin(), period.end());
     }
@@ -84,6 +92,8 @@ TEST_F(PrepareEndToEndTest, CacheFileCarriesTheDecodedSignal) {
     {
       std::lock_guard<engine::GlobalStateMutex> lock(engine::GlobalStateLock());
       deck.pitchShifter = std::make_unique<testsupport::FakePitchShift>();
+      // What the load queued came through the plug-in's shifter.
+      deck.Seek(0.0);
     }
     const std::vector<double> output = PlayToTheEnd(deck);
     ASSERT_GE(output.size(), static_cast<size_t>(frames * 2));
