@@ -1,14 +1,24 @@
-// The lock's set-up on a system without priority inheritance, and the Debug
-// build's checks of its use.
+// The lock's lift of a holder that a real-time thread waits for, its set-up
+// on a system without priority inheritance, and the Debug build's checks of
+// its use.
 #include "platform/priority_inheriting_mutex.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -32,6 +42,8 @@ extern "C" int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexatt
 }
 
 namespace {
+
+constexpr int kWaiterPriority = 10;
 
 class ScopedNoPriorityInheritance {
  public:
@@ -59,11 +71,115 @@ void ExpectWorksAsALock(Mutex& mutex) {
   mutex.unlock();
 }
 
+// A field of the kernel's line about a thread of this process in
+// /proc/self/task/TID/stat, counted from 1 as proc(5) counts them; "" when
+// the thread is gone.
+std::string StatField(pid_t thread, int index) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name may hold blanks: the fields after it count from its
+  // closing parenthesis, the state being the 3rd.
+  const size_t afterName = text.rfind(')');
+  if (afterName == std::string::npos) return "";
+  std::istringstream fields(text.substr(afterName + 1));
+  std::string field;
+  for (int at = 3; fields >> field; ++at)
+    if (at == index) return field;
+  return "";
+}
+
+// The scheduler's effective priority of a thread: 20 + nice for an ordinary
+// thread, -1 - p for a real-time one at priority p. A lift through a
+// priority-inheriting lock shows here and nowhere else: the thread's own
+// policy and priority stay as it set them.
+int EffectivePriority(pid_t thread) {
+  const std::string field = StatField(thread, 18);
+  return field.empty() ? 1000 : std::stoi(field);
+}
+
+// Why a real-time waiter cannot be had here, or "" when it can.
+std::string WhyNoRealTimeWaiter() {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
+  pthread_mutex_t probe;
+  const int initResult = pthread_mutex_init(&probe, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  if (initResult != 0) return "the system offers no priority-inheriting mutex";
+  pthread_mutex_destroy(&probe);
+  std::string why;
+  std::thread([&] {
+    const sched_param parameters{kWaiterPriority};
+    const int result = pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+    if (result != 0) why = std::string("SCHED_FIFO is refused here: ") + std::strerror(result);
+  }).join();
+  return why;
+}
+
+// A thread at normal priority takes the lock; a SCHED_FIFO thread then waits
+// for it. While it waits, the holder must run at the waiter's priority, and
+// after the release at its own again. Against a lock set up without
+// inheritance (PTHREAD_PRIO_NONE) the holder stays at 20 and this fails.
+template <typename Mutex>
+void ExpectTheHolderLiftedByARealTimeWaiter() {
+  Mutex mutex;
+  std::atomic<pid_t> holderThread{0};
+  std::atomic<bool> release{false};
+  std::atomic<bool> waiterGotTheLock{false};
+  std::thread holder([&] {
+    std::lock_guard<Mutex> lock(mutex);
+    holderThread = static_cast<pid_t>(::syscall(SYS_gettid));
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (holderThread == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int ownPriority = EffectivePriority(holderThread);
+  EXPECT_GE(ownPriority, 0) << "the holder should start as an ordinary thread";
+
+  std::atomic<pid_t> waiterThread{0};
+  std::thread waiter([&] {
+    waiterThread = static_cast<pid_t>(::syscall(SYS_gettid));
+    const sched_param parameters{kWaiterPriority};
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) != 0) return;
+    std::lock_guard<Mutex> lock(mutex);
+    waiterGotTheLock = true;
+  });
+  // The kernel lifts the holder before the waiter goes to sleep on the lock.
+  // The bounds only catch a hang.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((waiterThread == 0 || StatField(waiterThread, 3) != "S") &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int lifted = -1 - kWaiterPriority;
+  const auto looked = std::chrono::steady_clock::now();
+  int seen = ownPriority;
+  while ((seen = EffectivePriority(holderThread)) != lifted &&
+         std::chrono::steady_clock::now() < looked + std::chrono::seconds(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(seen, lifted) << "the holder was not lifted to the waiter's priority while it held the lock";
+  EXPECT_FALSE(waiterGotTheLock);
+  int policy = -1;
+  sched_param ownParameters{};
+  pthread_getschedparam(holder.native_handle(), &policy, &ownParameters);
+  EXPECT_EQ(policy, SCHED_OTHER) << "a lift does not change the holder's own policy";
+
+  release = true;
+  holder.join();
+  waiter.join();
+  EXPECT_TRUE(waiterGotTheLock);
+}
+
 TEST(PriorityInheritingMutexSetUp, InheritsWhereTheSystemAllowsIt) {
-  platform::PriorityInheritingMutex plain;
-  platform::RecursivePriorityInheritingMutex recursive;
-  EXPECT_TRUE(plain.InheritsPriority());
-  EXPECT_TRUE(recursive.InheritsPriority());
+  const std::string why = WhyNoRealTimeWaiter();
+  if (!why.empty()) GTEST_SKIP() << why;
+  {
+    SCOPED_TRACE("plain");
+    ExpectTheHolderLiftedByARealTimeWaiter<platform::PriorityInheritingMutex>();
+  }
+  {
+    SCOPED_TRACE("recursive");
+    ExpectTheHolderLiftedByARealTimeWaiter<platform::RecursivePriorityInheritingMutex>();
+  }
+  EXPECT_TRUE(platform::PriorityInheritingMutex().InheritsPriority());
 }
 
 TEST(PriorityInheritingMutexSetUp, IsAnOrdinaryLockWithoutPriorityInheritance) {
