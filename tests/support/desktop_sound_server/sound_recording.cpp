@@ -28,6 +28,7 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
   const double steepest = 1.5 * 2.0 * M_PI * toneHz / rate * faults.peak + 4.0 / 32768.0;
   const double quiet = 0.02 * faults.peak;
   const size_t minimumRun = static_cast<size_t>(minimumSilenceMs * rate / 1000.0);
+  constexpr size_t kKeptFaults = 64;
   const auto note = [&](size_t at) {
     if (faults.faultSeconds.size() < 8) faults.faultSeconds.push_back(static_cast<double>(at) / rate);
   };
@@ -38,6 +39,8 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
       ++faults.discontinuities;
       lastJump = i;
       note(i);
+      if (faults.discontinuitySeconds.size() < kKeptFaults)
+        faults.discontinuitySeconds.push_back(static_cast<double>(i) / rate);
     }
     if (std::abs(x[i]) < quiet) {
       ++quietRun;
@@ -46,6 +49,8 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
     if (quietRun >= minimumRun) {
       ++faults.silences;
       note(i - quietRun);
+      if (faults.silenceSpans.size() < kKeptFaults)
+        faults.silenceSpans.push_back({static_cast<double>(i - quietRun) / rate, quietRun * 1000.0 / rate});
     }
     faults.longestSilenceMs = std::max(faults.longestSilenceMs, quietRun * 1000.0 / rate);
     quietRun = 0;

@@ -17,6 +17,14 @@ struct ToneFaults {
   int discontinuities = 0;
   // Where each fault begins, in seconds into the recording (the first few).
   std::vector<double> faultSeconds;
+  // Each silence counted above (where it begins and how long it lasts) and
+  // where each discontinuity lies, in seconds; the first few of each.
+  struct Silence {
+    double atSeconds;
+    double ms;
+  };
+  std::vector<Silence> silenceSpans;
+  std::vector<double> discontinuitySeconds;
 };
 
 // The first channel of interleaved 16-bit samples holding one sine tone of
