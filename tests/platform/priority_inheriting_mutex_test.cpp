@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -20,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "support/realtime_privilege.h"
 
 namespace {
 
@@ -71,30 +71,18 @@ void ExpectWorksAsALock(Mutex& mutex) {
   mutex.unlock();
 }
 
-// A field of the kernel's line about a thread of this process in
-// /proc/self/task/TID/stat, counted from 1 as proc(5) counts them; "" when
-// the thread is gone.
-std::string StatField(pid_t thread, int index) {
+// The state of a thread of this process as the kernel shows it ("R", "S",
+// ...); "" when the thread is gone.
+std::string ThreadState(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // The command name may hold blanks: the fields after it count from its
-  // closing parenthesis, the state being the 3rd.
+  // The command name before it may hold blanks.
   const size_t afterName = text.rfind(')');
   if (afterName == std::string::npos) return "";
   std::istringstream fields(text.substr(afterName + 1));
-  std::string field;
-  for (int at = 3; fields >> field; ++at)
-    if (at == index) return field;
-  return "";
-}
-
-// The scheduler's effective priority of a thread: 20 + nice for an ordinary
-// thread, -1 - p for a real-time one at priority p. A lift through a
-// priority-inheriting lock shows here and nowhere else: the thread's own
-// policy and priority stay as it set them.
-int EffectivePriority(pid_t thread) {
-  const std::string field = StatField(thread, 18);
-  return field.empty() ? 1000 : std::stoi(field);
+  std::string state;
+  fields >> state;
+  return state;
 }
 
 // Why a real-time waiter cannot be had here, or "" when it can.
@@ -117,9 +105,10 @@ std::string WhyNoRealTimeWaiter() {
 }
 
 // A thread at normal priority takes the lock; a SCHED_FIFO thread then waits
-// for it. While it waits, the holder must run at the waiter's priority, and
-// after the release at its own again. Against a lock set up without
-// inheritance (PTHREAD_PRIO_NONE) the holder stays at 20 and this fails.
+// for it. While it waits, the holder must run at the waiter's priority: the
+// kernel's effective priority shows the lift, while the holder's own policy
+// stays as it was. Against a lock set up without inheritance
+// (PTHREAD_PRIO_NONE) the holder stays at 120 and this fails.
 template <typename Mutex>
 void ExpectTheHolderLiftedByARealTimeWaiter() {
   Mutex mutex;
@@ -128,16 +117,16 @@ void ExpectTheHolderLiftedByARealTimeWaiter() {
   std::atomic<bool> waiterGotTheLock{false};
   std::thread holder([&] {
     std::lock_guard<Mutex> lock(mutex);
-    holderThread = static_cast<pid_t>(::syscall(SYS_gettid));
+    holderThread = testsupport::CurrentThreadId();
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   while (holderThread == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const int ownPriority = EffectivePriority(holderThread);
-  EXPECT_GE(ownPriority, 0) << "the holder should start as an ordinary thread";
+  const int ownPriority = testsupport::EffectivePriorityOf(holderThread);
+  EXPECT_GE(ownPriority, 100) << "the holder should start as an ordinary thread";
 
   std::atomic<pid_t> waiterThread{0};
   std::thread waiter([&] {
-    waiterThread = static_cast<pid_t>(::syscall(SYS_gettid));
+    waiterThread = testsupport::CurrentThreadId();
     const sched_param parameters{kWaiterPriority};
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) != 0) return;
     std::lock_guard<Mutex> lock(mutex);
@@ -146,13 +135,13 @@ void ExpectTheHolderLiftedByARealTimeWaiter() {
   // The kernel lifts the holder before the waiter goes to sleep on the lock.
   // The bounds only catch a hang.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((waiterThread == 0 || StatField(waiterThread, 3) != "S") &&
+  while ((waiterThread == 0 || ThreadState(waiterThread) != "S") &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const int lifted = -1 - kWaiterPriority;
+  const int lifted = 99 - kWaiterPriority;
   const auto looked = std::chrono::steady_clock::now();
   int seen = ownPriority;
-  while ((seen = EffectivePriority(holderThread)) != lifted &&
+  while ((seen = testsupport::EffectivePriorityOf(holderThread)) != lifted &&
          std::chrono::steady_clock::now() < looked + std::chrono::seconds(2))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(seen, lifted) << "the holder was not lifted to the waiter's priority while it held the lock";
