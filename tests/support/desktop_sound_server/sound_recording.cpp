@@ -12,6 +12,7 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
   ToneFaults faults;
   std::vector<double> x;
   for (size_t i = 0; i < samples.size(); i += channels) x.push_back(samples[i] / 32768.0);
+  faults.recordedSeconds = static_cast<double>(x.size()) / rate;
   for (const double v : x) faults.peak = std::max(faults.peak, std::abs(v));
   if (faults.peak <= 0.0) return faults;
 
@@ -22,6 +23,7 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
   while (last > first && std::abs(x[last - 1]) <= audible) --last;
   if (last <= first) return faults;
   faults.soundSeconds = static_cast<double>(last - first) / rate;
+  faults.quietAtEndSeconds = static_cast<double>(x.size() - last) / rate;
 
   // A sine's steepest step between two samples is its amplitude times its
   // angular step; the margin takes resampling and rounding.
@@ -61,8 +63,10 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
 std::string Describe(const ToneFaults& faults) {
   char text[256];
   std::snprintf(
-      text, sizeof text, "%.2f s of sound at peak %.3f, %d silences (longest %.1f ms), %d discontinuities",
-      faults.soundSeconds, faults.peak, faults.silences, faults.longestSilenceMs, faults.discontinuities);
+      text, sizeof text,
+      "%.2f s of sound in %.2f s recorded at peak %.3f, %d silences (longest %.1f ms), %d discontinuities",
+      faults.soundSeconds, faults.recordedSeconds, faults.peak, faults.silences, faults.longestSilenceMs,
+      faults.discontinuities);
   std::string described = text;
   if (!faults.faultSeconds.empty()) {
     described += "; faults at";

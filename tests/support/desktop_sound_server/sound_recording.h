@@ -8,8 +8,10 @@
 namespace testsupport {
 
 struct ToneFaults {
-  double soundSeconds = 0.0;  // from the first audible sample to the last
-  double peak = 0.0;          // 0 .. 1
+  double recordedSeconds = 0.0;
+  double soundSeconds = 0.0;       // from the first audible sample to the last
+  double quietAtEndSeconds = 0.0;  // after the last audible sample
+  double peak = 0.0;               // 0 .. 1
   // Runs of silence of at least the minimum asked, and their longest, in ms.
   int silences = 0;
   double longestSilenceMs = 0.0;
