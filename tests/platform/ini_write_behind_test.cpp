@@ -114,14 +114,19 @@ std::vector<std::string> ReplacementFilesIn(const std::string& folder) {
 }
 
 // Waits until the folder has seen the creation of its nth replacement file
-// since the watch began; false after the time, when no such file came.
-bool WaitForReplacementFile(int watch, int nth, std::chrono::seconds limit) {
+// since the watch began; false once the writer has ended without one (a
+// busy disk's slow syncs gather a burst into fewer replacements), or after
+// the time.
+bool WaitForReplacementFile(int watch, int nth, testsupport::Child& writer, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int seen = 0;
   alignas(inotify_event) char events[4096];
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd ready{watch, POLLIN, 0};
-    if (::poll(&ready, 1, 100) <= 0) continue;
+    if (::poll(&ready, 1, 100) <= 0) {
+      if (writer.ExitCodeWithin(std::chrono::milliseconds(0))) return false;
+      continue;
+    }
     const ssize_t length = ::read(watch, events, sizeof events);
     for (ssize_t at = 0; at < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
@@ -157,9 +162,9 @@ class ScopedRealTimePriority {
 // replacement's temporary file appears (the first, second or third of the
 // burst), and six of them must be seen to fall inside the replacement: the
 // killed writer leaves its temporary file behind. One that a busy machine
-// let finish first is tried again. A kill outside any replacement (one that
-// waits for the rename) leaves none and fails here. The others come at
-// random moments.
+// let finish first, or a burst that had fewer replacements, is tried again.
+// A kill outside any replacement (one that waits for the rename) leaves none
+// and fails here. The others come at random moments.
 TEST(IniWriteBehind, AKillInTheMiddleOfABurstLeavesAWholeFile) {
   const char* writer = std::getenv("INI_BURST_WRITER");
   ASSERT_TRUE(writer && *writer);
@@ -185,7 +190,8 @@ TEST(IniWriteBehind, AKillInTheMiddleOfABurstLeavesAWholeFile) {
     EXPECT_TRUE(child.Unreaped());
     if (whenOneBegins) {
       ScopedRealTimePriority promptly;
-      EXPECT_TRUE(WaitForReplacementFile(watch, nth, std::chrono::seconds(30)));
+      EXPECT_TRUE(WaitForReplacementFile(watch, nth, child, std::chrono::seconds(30)) || !child.Unreaped())
+          << "the writer neither replaced the file nor ended";
       child.Signal(SIGKILL);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
