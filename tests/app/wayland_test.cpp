@@ -272,7 +272,8 @@ class Launcher {
 // program that ignored the token (and asked only for one of its own, which
 // this policy takes as well) would leave it good: the launcher's window,
 // activated with it afterwards, would then take the focus, and this fails.
-// A token is good for 30 s, far longer than this takes.
+// The launcher uses it within seconds, well before a compositor lets a
+// token expire.
 TEST(SecondStart, WithTheLaunchersTokenFocusesTheFirstWindow) {
   WaylandRun s;
   if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
