@@ -39,6 +39,14 @@ constexpr auto kBetweenHolds = 1500ms;
 // the key presses themselves take on a loaded machine.
 constexpr auto kLeadIn = 1500ms;
 constexpr auto kTail = 2s;
+// The key sender starts a process (xdotool) for each press and release, and
+// a loaded machine can hold one back for a second or more; each later hold
+// then comes that much later. The recording goes on long enough for that,
+// and the holds are found in it wherever they fell. A sender later still
+// fails the test as its own fault, not as a hold the program lost: a program
+// that lets a hold go unheard (one that drops the fourth hold's press) fails
+// with a stretch too few.
+constexpr auto kSenderSlack = 8s;
 
 // Stopped decks record as exact silence, and the playing chirp stays far
 // above it but for a sample or two at a zero crossing; a block of 5 ms with
@@ -172,15 +180,20 @@ bool Xset(const std::string& display, std::vector<std::string> args) {
 // into the focused main window.
 std::vector<int16_t> RecordHolds(SoundServerRun& s, const std::string& key) {
   const std::vector<std::string> ports = s.jack.PortsOf(testsupport::kProgramClient);
-  const auto length = kLeadIn + kHolds * (kHold + kBetweenHolds) + kTail;
+  const auto length = kLeadIn + kHolds * (kHold + kBetweenHolds) + kTail + kSenderSlack;
+  const auto started = std::chrono::steady_clock::now();
   auto recording = std::async(std::launch::async, [&] { return s.jack.Record(ports, Seconds(length)); });
   std::this_thread::sleep_for(kLeadIn);
   for (int hold = 0; hold < kHolds; ++hold) {
-    testsupport::Xdotool(s.x.display(), {"keydown", key});
+    EXPECT_TRUE(testsupport::Xdotool(s.x.display(), {"keydown", key})) << "hold " << hold + 1 << " not sent";
     std::this_thread::sleep_for(kHold);
-    testsupport::Xdotool(s.x.display(), {"keyup", key});
+    EXPECT_TRUE(testsupport::Xdotool(s.x.display(), {"keyup", key})) << "release " << hold + 1 << " not sent";
     std::this_thread::sleep_for(kBetweenHolds);
   }
+  const auto sent = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(sent + kTail - kBetweenHolds, length)
+      << "the test's key sender ran " << Seconds(sent - (length - kSenderSlack - kTail))
+      << " s late, past the recording";
   return recording.get();
 }
 

@@ -362,7 +362,12 @@ std::string RandomBytes() {
 
 // Load playlist, with the files chosen in this order, until the box that
 // names the bad one shows; its window, or nothing (the failure is added).
-// With progressFirst the progress window must have shown before it.
+// With progressFirst the progress window must have shown before it. The
+// chooser hands over the files typed into it, and where its list of the
+// folder has them selected it hands over that selection, whose order can be
+// the list's order of names; the tests name their files so that the two
+// orders agree, and the rows that count are those of the files before the
+// bad one either way.
 std::optional<std::string> LoadPlaylistsUntilTheBox(const std::string& display, const ProgramRun& run,
                                                     const std::vector<std::string>& files,
                                                     bool progressFirst) {
@@ -403,14 +408,15 @@ TEST_P(SeveralPlaylistsWithABadOne, TheBoxTakesAClickAndTheProgramQuits) {
   ProgramRun run;
   const std::string folder = run.dir().File("lists");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  ASSERT_TRUE(WritePlaylist(folder + "/g2.bpl", c.firstRows, TrackOfFirstList));
-  ASSERT_TRUE(
-      WritePlaylist(folder + "/g3.bpl", 2, [](int row) { return "/music/third/" + std::to_string(row); }));
-  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/random.bpl", RandomBytes()));
+  ASSERT_TRUE(WritePlaylist(folder + "/1-first.bpl", c.firstRows, TrackOfFirstList));
+  ASSERT_TRUE(WritePlaylist(folder + "/3-third.bpl", 2,
+                            [](int row) { return "/music/third/" + std::to_string(row); }));
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/2-random.bpl", RandomBytes()));
 
   run.Start(x.display(), AlsaNullConfig());
   std::optional<std::string> box = LoadPlaylistsUntilTheBox(
-      x.display(), run, {folder + "/g2.bpl", folder + "/random.bpl", folder + "/g3.bpl"}, c.progressFirst);
+      x.display(), run, {folder + "/1-first.bpl", folder + "/2-random.bpl", folder + "/3-third.bpl"},
+      c.progressFirst);
   ASSERT_TRUE(box);
   // Ticks of the main window's timers run inside the box's loop meanwhile.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -469,11 +475,11 @@ TEST_P(DisplayGoesAtALoadFailureBox, EndsTheRunAndTheNextStartShowsItsWindow) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   std::vector<std::string> files;
   if (c.firstRows > 0) {
-    ASSERT_TRUE(WritePlaylist(folder + "/g2.bpl", c.firstRows, TrackOfFirstList));
-    files.push_back(folder + "/g2.bpl");
+    ASSERT_TRUE(WritePlaylist(folder + "/1-first.bpl", c.firstRows, TrackOfFirstList));
+    files.push_back(folder + "/1-first.bpl");
   }
-  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/bad.bpl", RandomBytes()));
-  files.push_back(folder + "/bad.bpl");
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/2-bad.bpl", RandomBytes()));
+  files.push_back(folder + "/2-bad.bpl");
 
   run.Start(x.display(), AlsaNullConfig());
   ASSERT_TRUE(LoadPlaylistsUntilTheBox(x.display(), run, files, /*progressFirst=*/c.firstRows > 0));

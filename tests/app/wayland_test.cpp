@@ -3,7 +3,10 @@
 // however it comes, ends the run as the Exit command does; the cache files of
 // a run that was killed go at the next start.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -162,6 +165,23 @@ void PrintTo(const SecondStartCase& c, std::ostream* out) { *out << c.name; }
 
 class SecondStart : public ::testing::TestWithParam<SecondStartCase> {};
 
+// A second start of the program on the compositor, with the token, when
+// not null, as its desktop would hand it one.
+testsupport::SpawnRequest SecondStartRequest(WaylandRun& s, const std::string* token) {
+  testsupport::SpawnRequest request;
+  request.argv = {std::getenv("BRANSOMELLE_EXE")};
+  request.env = {"PATH=/usr/bin:/bin",
+                 "HOME=" + s.run.dir().path(),
+                 "XDG_CONFIG_HOME=" + s.run.dir().File("config"),
+                 "XDG_RUNTIME_DIR=" + s.run.dir().File("runtime"),
+                 "TMPDIR=" + s.run.dir().File("tmp"),
+                 "ALSA_CONFIG_PATH=" + AlsaNullConfig()};
+  for (const std::string& entry : s.wayland.ClientEnvironment()) request.env.push_back(entry);
+  for (const std::string& option : testsupport::SanitizerOptions()) request.env.push_back(option);
+  if (token) request.env.push_back("XDG_ACTIVATION_TOKEN=" + *token);
+  return request;
+}
+
 // While another program's window has the focus, a second start ends at once
 // and leaves the first window focused or marked urgent, whichever the
 // compositor's policy gives (sway's default: urgent).
@@ -176,19 +196,10 @@ TEST_P(SecondStart, ActivatesTheFirstWindowOrMarksItUrgent) {
       << other.Stderr();
   ASSERT_FALSE(s.wayland.Matches(first + " urgent=latest"));
 
-  testsupport::SpawnRequest request;
-  request.argv = {std::getenv("BRANSOMELLE_EXE")};
-  request.env = {"PATH=/usr/bin:/bin",
-                 "HOME=" + s.run.dir().path(),
-                 "XDG_CONFIG_HOME=" + s.run.dir().File("config"),
-                 "XDG_RUNTIME_DIR=" + s.run.dir().File("runtime"),
-                 "TMPDIR=" + s.run.dir().File("tmp"),
-                 "ALSA_CONFIG_PATH=" + AlsaNullConfig()};
-  for (const std::string& entry : s.wayland.ClientEnvironment()) request.env.push_back(entry);
-  for (const std::string& option : testsupport::SanitizerOptions()) request.env.push_back(option);
-  if (const char* token = GetParam().token)
-    request.env.push_back(std::string("XDG_ACTIVATION_TOKEN=") + token);
-  EXPECT_TRUE(testsupport::OutputOf(request, 60s).has_value()) << "the second start did not end with 0";
+  const std::string token = GetParam().token ? GetParam().token : "";
+  EXPECT_TRUE(
+      testsupport::OutputOf(SecondStartRequest(s, GetParam().token ? &token : nullptr), 60s).has_value())
+      << "the second start did not end with 0";
 
   EXPECT_TRUE(Within(30s, [&] {
     return s.wayland.Matches(first + " con_id=__focused__") || s.wayland.Matches(first + " urgent=latest");
@@ -197,6 +208,90 @@ TEST_P(SecondStart, ActivatesTheFirstWindowOrMarksItUrgent) {
 
 INSTANTIATE_TEST_SUITE_P(Tokens, SecondStart, ::testing::ValuesIn(kSecondStarts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Stands in for the desktop's launcher: a window of the test's own that,
+// once it has the focus, asks the compositor for a token as a launcher does
+// for the program it starts (support/wayland_token_giver).
+class Launcher {
+ public:
+  static constexpr char kTitle[] = "Launcher of the test";
+
+  ~Launcher() {
+    if (control_ >= 0) ::close(control_);
+  }
+
+  // "" once it holds a token, else why not.
+  std::string Start(const WaylandCompositor& compositor) {
+    const char* tool = std::getenv("WAYLAND_TOKEN_GIVER");
+    if (!tool || !*tool) return "WAYLAND_TOKEN_GIVER names no program";
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return "no socket pair";
+    testsupport::SpawnRequest request;
+    request.argv = {tool, kTitle};
+    request.env = compositor.ClientEnvironment();
+    request.extraFd = ends[1];
+    child_ = testsupport::Spawn(request);
+    ::close(ends[1]);
+    control_ = ends[0];
+    const std::string line = ReadLine();
+    if (line.rfind("token ", 0) != 0) return "no token: " + line;
+    token_ = line.substr(6);
+    return "";
+  }
+  const std::string& token() const { return token_; }
+
+  // Asks the compositor to activate the launcher's own window with the same
+  // token; true once the compositor has handled it.
+  bool ActivateItselfWithTheToken() {
+    return ::send(control_, "activate\n", 9, MSG_NOSIGNAL) == 9 && ReadLine() == "activated";
+  }
+
+ private:
+  std::string ReadLine() {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{control_, POLLIN, 0};
+      if (::poll(&readable, 1, 100) <= 0) continue;
+      char c;
+      if (::read(control_, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line += c;
+    }
+    return "(no answer) " + line;
+  }
+
+  testsupport::Child child_;
+  int control_ = -1;
+  std::string token_;
+};
+
+// A second start handed the token that the launcher got while it had the
+// focus: with sway set to focus a window activated by a good token, the
+// first window gets the focus, and the handed token is used up by it. A
+// program that ignored the token (and asked only for one of its own, which
+// this policy takes as well) would leave it good: the launcher's window,
+// activated with it afterwards, would then take the focus, and this fails.
+// The launcher uses it within seconds, well before a compositor lets a
+// token expire.
+TEST(SecondStart, WithTheLaunchersTokenFocusesTheFirstWindow) {
+  WaylandRun s;
+  if (std::string why = s.Start(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.MainWindowFocused()) << s.run.Stderr();
+  ASSERT_TRUE(s.wayland.Command("focus_on_window_activation focus"));
+  Launcher launcher;
+  ASSERT_EQ(launcher.Start(s.wayland), "");
+  const std::string launcherWindow = std::string("title=\"^") + Launcher::kTitle + "$\"";
+  ASSERT_TRUE(s.wayland.MatchesWithin(launcherWindow + " con_id=__focused__", 60s));
+  const std::string first = "pid=" + std::to_string(s.run.pid());
+
+  EXPECT_TRUE(testsupport::OutputOf(SecondStartRequest(s, &launcher.token()), 60s).has_value())
+      << "the second start did not end with 0";
+  EXPECT_TRUE(s.wayland.MatchesWithin(first + " con_id=__focused__", 30s)) << s.run.Stderr();
+  ASSERT_TRUE(launcher.ActivateItselfWithTheToken());
+  EXPECT_TRUE(s.wayland.Matches(first + " con_id=__focused__"))
+      << "the token handed over was still good afterwards: the program did not activate its window with it";
+}
 
 // --- Cache files of a killed run ------------------------------------------------
 

@@ -44,6 +44,9 @@ class WaylandCompositor {
   // Whether one matches within the time, asked every 100 ms.
   bool MatchesWithin(const std::string& criteria, std::chrono::steady_clock::duration limit);
 
+  // Runs a sway command, as swaymsg does; true once sway carried it out.
+  bool Command(const std::string& command) { return Swaymsg({command}); }
+
   // Presses chords, separated by blanks, in the window that has the focus:
   // XKB key names joined by "+" ("Down shift+Left ctrl+F3 d"). True once
   // the compositor has seen them all.
