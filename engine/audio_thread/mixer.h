@@ -49,7 +49,8 @@ int MixerRenderCallback(HeapBuf* buffer, int sampleCount, int channelCount);
 // The task id of the thread that last ran MixerRenderCallback, 0 when none
 // has since ForgetAudioThread. Any thread.
 pid_t AudioThreadId();
-// Called when the audio system stops: its thread is gone.
+// Called when the audio system stops, or gives up a lost server's stream:
+// its thread is gone, and its id may be handed to another thread.
 void ForgetAudioThread();
 
 }  // namespace engine
