@@ -33,12 +33,6 @@ using Names = std::vector<std::string>;
 
 class PlaylistPanelTest : public pltest::PanelTest {
  protected:
-  ui::playlist::PlaylistPanel& PanelWith(const Names& titles) {
-    auto& panel = MakePanel();
-    PlaylistRows rows = pltest::MakeRows(titles);
-    panel.AppendRows(rows);
-    return panel;
-  }
   void RecordMenus() {
     panel_->SetMenuPresenter([this](QMenu* menu, const QPoint&) { opened_.push_back(menu); });
   }

@@ -183,6 +183,13 @@ ui::playlist::PlaylistPanel& PanelTest::MakePanel() {
   return *panel_;
 }
 
+ui::playlist::PlaylistPanel& PanelTest::PanelWith(const std::vector<std::string>& titles) {
+  auto& panel = MakePanel();
+  ::playlist::PlaylistRows rows = MakeRows(titles);
+  panel.AppendRows(rows);
+  return panel;
+}
+
 void PanelTest::DestroyPanel() { panel_.reset(); }
 
 int PanelTest::Setting(const char* key, int fallback) const {

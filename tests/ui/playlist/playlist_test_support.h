@@ -74,6 +74,8 @@ class PanelTest : public ::testing::Test {
   // A panel in a shown parent window (a second one only after the first was
   // destroyed).
   ui::playlist::PlaylistPanel& MakePanel();
+  // MakePanel, with one row a title.
+  ui::playlist::PlaylistPanel& PanelWith(const std::vector<std::string>& titles);
   void DestroyPanel();
   int Setting(const char* key, int fallback = -12345) const;
   void SetSetting(const char* key, int value, const char* section = "bransomelle");

@@ -22,12 +22,6 @@ using Names = std::vector<std::string>;
 
 class PlaylistSelectionTest : public pltest::PanelTest {
  protected:
-  ui::playlist::PlaylistPanel& PanelWith(const Names& titles) {
-    auto& panel = MakePanel();
-    PlaylistRows rows = pltest::MakeRows(titles);
-    panel.AppendRows(rows);
-    return panel;
-  }
   QPoint RowPoint(int row) const {
     auto* view = panel_->View();
     return QPoint(20, view->rowViewportPosition(row) + view->rowHeight(row) / 2);
