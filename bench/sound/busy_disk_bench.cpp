@@ -25,13 +25,17 @@
 //             time it also plays 0.8 s in reverse (Shift+L twice). Deck A's
 //             silences are printed as above;
 //   heard     the same keys with deck A stopped and deck B playing a tone:
-//             for each key, the time from the key to the end of the first
-//             silence of 2 ms or more that follows it within 0.5 s, that is
-//             to deck B's sound at its target, by kind of key (hot-cue
-//             jumps, scans, reverses). A key after which the sound runs on
-//             without such a silence counts as "no gap". The key's time in
-//             the recording is taken from the wall clock at the start of the
-//             recording, so it is known to a few milliseconds.
+//             for each key, the time from the key to deck B's sound at its
+//             target, by kind of key (hot-cue jumps, scans, reverses). That
+//             sound begins at the first of these within 0.5 s of the key:
+//             the end of a silence of 2 ms or more (the deck waited for its
+//             data), or a step between two samples steeper than the tone's
+//             own (the jump itself, heard at once). Also printed: how many
+//             keys had such a silence after them. A jump may land on the
+//             tone's own phase and show no step: it counts as "not seen".
+//             The key's time in the recording is taken from the wall clock
+//             at the start of the recording, so it is known to a few
+//             milliseconds.
 //   bench_busy_disk [writers, default 4] [seconds recorded, default 40] [runs, default 3] [drop|keep]
 //                   [straight|jumps|heard]
 // The program is $BRANSOMELLE_EXE, or the build's own.
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +138,9 @@ class CacheDropper {
 
 enum class DeckB { kEmpty, kJumps, kHeard };
 
+constexpr double kDeckBToneHz = 660.0;
+constexpr double kDeckBAmplitude = 0.5;
+
 struct KeyPress {
   const char* kind;  // "hot cue", "scan", "reverse"
   double at;         // seconds into the recording
@@ -187,15 +195,48 @@ class JumpKeys {
   std::thread thread_;
 };
 
-// Seconds from the key to deck B's sound after it (the end of the first
-// silence of 2 ms or more within 0.5 s), or -1 for no such silence.
-double SoundAfterKey(const std::vector<Silence>& gaps, const KeyPress& key) {
-  for (const Silence& gap : gaps) {
-    if (gap.at < key.at - 0.005) continue;
-    if (gap.at > key.at + 0.5) break;
-    return gap.at + gap.milliseconds / 1000.0 - key.at;
+constexpr double kKeyLeadSeconds = 0.005;  // the key's time is known to a few ms
+constexpr double kKeyReachSeconds = 0.5;
+
+// Seconds into the recording of each step in the left channel steeper than
+// deck B's tone can make: its steepest step is 2 pi f / rate of its peak.
+std::vector<double> StepsIn(const std::vector<int16_t>& samples, double toneHz, double amplitude) {
+  const double steepest = 2.0 * 3.14159265358979 * toneHz / kRate * amplitude * 32767.0;
+  const double threshold = 3.0 * steepest;
+  std::vector<double> steps;
+  for (size_t i = 2; i < samples.size(); i += 2) {
+    if (std::abs(samples[i] - samples[i - 2]) <= threshold) continue;
+    const double at = static_cast<double>(i / 2) / kRate;
+    if (steps.empty() || at - steps.back() > 0.002) steps.push_back(at);
   }
-  return -1.0;
+  return steps;
+}
+
+// The first silence of the list that begins within reach of the key, or
+// nullptr.
+const Silence* GapAfterKey(const std::vector<Silence>& gaps, const KeyPress& key) {
+  for (const Silence& gap : gaps) {
+    if (gap.at < key.at - kKeyLeadSeconds) continue;
+    if (gap.at > key.at + kKeyReachSeconds) break;
+    return &gap;
+  }
+  return nullptr;
+}
+
+// Seconds from the key to deck B's sound at its target: the end of the
+// first silence after the key or the first step, whichever comes first;
+// -1 when neither comes within reach.
+double SoundAfterKey(const std::vector<Silence>& gaps, const std::vector<double>& steps,
+                     const KeyPress& key) {
+  double first = -1.0;
+  if (const Silence* gap = GapAfterKey(gaps, key)) first = gap->at + gap->milliseconds / 1000.0;
+  for (double step : steps) {
+    if (step < key.at - kKeyLeadSeconds) continue;
+    if (step > key.at + kKeyReachSeconds) break;
+    if (first < 0.0 || step < first) first = step;
+    break;
+  }
+  return first < 0.0 ? -1.0 : std::max(0.0, first - key.at);
 }
 
 struct RunResult {
@@ -212,6 +253,7 @@ struct RunResult {
   std::string lockHolds;
   std::vector<KeyPress> keys;
   std::vector<Silence> gaps;  // of 2 ms or more, for the heard case
+  std::vector<double> steps;  // in deck B's tone, for the heard case
 };
 
 // Attaches strace to the program for its quit; Summary() once it has ended.
@@ -286,8 +328,8 @@ RunResult OneRun(int writers, double seconds, bool drop, DeckB deckB) {
   const std::string deckBTrack = run.dir().File("deck_b.flac");
   MediaSpec forB = tone;
   forB.seconds = 600.0;
-  forB.frequenciesHz = {660.0};
-  if (deckB == DeckB::kJumps) forB.amplitudes = {0.0};
+  forB.frequenciesHz = {kDeckBToneHz};
+  forB.amplitudes = {deckB == DeckB::kJumps ? 0.0 : kDeckBAmplitude};
   if (!WriteMediaFile(toneTrack, tone) || !WriteMediaFile(otherTrack, other) ||
       (deckB != DeckB::kEmpty && !WriteMediaFile(deckBTrack, forB)))
     return Failed("cannot write the tracks");
@@ -345,7 +387,10 @@ RunResult OneRun(int writers, double seconds, bool drop, DeckB deckB) {
     if (samples.empty()) return Failed("nothing was recorded");
     result.recordedSeconds = static_cast<double>(samples.size() / 2) / kRate;
     result.silences = bench::SilencesIn(samples, kRate);
-    if (deckB == DeckB::kHeard) result.gaps = bench::SilencesIn(samples, kRate, 2.0);
+    if (deckB == DeckB::kHeard) {
+      result.gaps = bench::SilencesIn(samples, kRate, 2.0);
+      result.steps = StepsIn(samples, kDeckBToneHz, kDeckBAmplitude);
+    }
 
     // Row 2 is focused and selected since the load: it goes, then the quit,
     // the writers still busy.
@@ -415,15 +460,16 @@ int main(int argc, char** argv) {
     if (deckB == DeckB::kJumps) std::printf("  deck B's keys: %zu\n", result.keys.size());
     if (deckB == DeckB::kHeard) {
       for (const char* kind : {"hot cue", "scan", "reverse"}) {
-        int keys = 0, noGap = 0;
+        int keys = 0, withGap = 0, notSeen = 0;
         double longest = 0.0;
         std::string delays;
         for (const KeyPress& key : result.keys) {
           if (std::strcmp(key.kind, kind) != 0) continue;
           ++keys;
-          const double delay = SoundAfterKey(result.gaps, key);
+          withGap += GapAfterKey(result.gaps, key) != nullptr;
+          const double delay = SoundAfterKey(result.gaps, result.steps, key);
           if (delay < 0.0) {
-            ++noGap;
+            ++notSeen;
             continue;
           }
           longest = std::max(longest, delay);
@@ -431,8 +477,11 @@ int main(int argc, char** argv) {
           std::snprintf(text, sizeof text, " %.0f", delay * 1000.0);
           delays += text;
         }
-        std::printf("  %s keys: %d, no gap after %d; key to sound after a gap, ms:%s (longest %.0f)\n", kind,
-                    keys, noGap, delays.c_str(), longest * 1000.0);
+        std::printf(
+            "  %s keys: %d, a silence of 2 ms or more after %d, not seen %d; key to sound at the target, "
+            "ms:%s "
+            "(longest %.0f)\n",
+            kind, keys, withGap, notSeen, delays.c_str(), longest * 1000.0);
       }
     }
   }
