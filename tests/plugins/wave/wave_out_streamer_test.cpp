@@ -321,16 +321,25 @@ TEST_F(WaveOutStreamerTest, AConnectionAnotherThreadMakesDuringTheOpenIsNotTheDe
     }
   });
   for (int i = 0; connects == 0 && i < 2000; ++i) std::this_thread::sleep_for(1ms);
+  // A busy machine may keep the other thread off the processor for a whole
+  // open: such an open shows nothing, and is made again.
+  constexpr int kMostOpens = 20;
   WaveOutStreamer streamer;
-  const int connectsBefore = connects;
-  const bool opened = streamer.Open();
-  const int connectsAfter = connects;
+  int connectsBefore = 0, connectsAfter = 0;
+  bool opened = false;
+  for (int open = 0; open < kMostOpens; ++open) {
+    connectsBefore = connects;
+    opened = streamer.Open();
+    connectsAfter = connects;
+    if (!opened || connectsAfter > connectsBefore + 1 || connectsAfter >= kMostConnections) break;
+    streamer.Close();
+  }
   opening = false;
   other.join();
   for (int end : ends) ::close(end);
   ::close(listener);
   ASSERT_TRUE(opened) << streamer.LastErrorText();
-  ASSERT_GT(connectsAfter, connectsBefore + 1) << "the open was over before the other thread connected";
+  ASSERT_GT(connectsAfter, connectsBefore + 1) << "in each of the opens, the other thread made no connection";
   ASSERT_LT(connectsAfter, kMostConnections) << "the other thread stopped connecting before the open ended";
 
   ASSERT_EQ(streamer.Start(&CountingMixer), paNoError);
