@@ -147,13 +147,19 @@ void RowSelectionModel::ApplyStretch(int first, int last, Operation operation) {
   auto set = [&](int row, bool selected) { rows_.SetState(row, kRowSelected, selected ? kRowSelected : 0u); };
   if (stretchActive_) {
     // Rows that leave the stretch get back what they had before it.
-    for (int row = stretchFirst_; row <= stretchLast_; ++row)
-      if (row < first || row > last) set(row, Before(row));
+    for (int row = stretchFirst_; row <= std::min(stretchLast_, first - 1); ++row) set(row, Before(row));
+    for (int row = std::max(stretchFirst_, last + 1); row <= stretchLast_; ++row) set(row, Before(row));
   }
-  const bool sameOperation = stretchActive_ && operation == stretchOperation_;
-  for (int row = first; row <= last; ++row) {
-    if (sameOperation && row >= stretchFirst_ && row <= stretchLast_) continue;
-    set(row, Apply(operation, Before(row)));
+  const auto apply = [&](int from, int to) {
+    for (int row = from; row <= to; ++row) set(row, Apply(operation, Before(row)));
+  };
+  if (stretchActive_ && operation == stretchOperation_ && first <= stretchLast_ && last >= stretchFirst_) {
+    // The rows the stretch already covered keep what it gave them: only
+    // those that enter it are set.
+    apply(first, stretchFirst_ - 1);
+    apply(stretchLast_ + 1, last);
+  } else {
+    apply(first, last);
   }
   stretchActive_ = true;
   stretchFirst_ = first;
