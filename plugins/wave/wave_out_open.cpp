@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/paths.h"
+
 int OpenAtFallbackLatencies(const PaDeviceInfo& device, OutputDeviceKind kind,
                             const std::function<int(double latency)>& open) {
   const double low = device.defaultLowOutputLatency;
@@ -18,18 +20,9 @@ int OpenAtFallbackLatencies(const PaDeviceInfo& device, OutputDeviceKind kind,
   return result;
 }
 
-namespace {
-
-std::string FileNameOf(const std::string& address) {
-  const size_t slash = address.rfind('/');
-  return slash == std::string::npos ? address : address.substr(slash + 1);
-}
-
-}  // namespace
-
 bool IsSoundServerAddress(const std::string& address) {
   if (address.empty() || address[0] == '@') return false;
-  const std::string name = FileNameOf(address);
+  const std::string name = platform::FileNamePart(address);
   return name == "native" || name == "pipewire-0" || name.compare(0, 5, "jack_") == 0;
 }
 
