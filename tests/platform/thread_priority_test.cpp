@@ -1,13 +1,12 @@
 // Real-time scheduling where the system grants it, normal scheduling where it
-// does not, and locks whose holder is lifted to the priority of a real-time
-// waiter.
+// does not, and a recursive lock taken again by its holder. The lift of a
+// lock's holder by a real-time waiter is shown in
+// priority_inheriting_mutex_test.cpp.
 #include "platform/thread_priority.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -55,47 +54,7 @@ TEST(RealTimeScheduling, IsGrantedUpToWhatTheSystemAllowsAndRefusedSilently) {
   }
 }
 
-template <typename Mutex>
-void ExpectHolderLiftedToTheWaitersPriority() {
-  constexpr int kWaiterPriority = 10;
-  if (!testsupport::RealTimeSchedulingAllowed(kWaiterPriority))
-    GTEST_SKIP() << "real-time scheduling refused";
-  Mutex mutex;
-  std::atomic<pid_t> holder{0};
-  std::atomic<bool> release{false};
-  std::thread holding([&] {
-    std::lock_guard<Mutex> hold(mutex);
-    holder = testsupport::CurrentThreadId();
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
-  while (!holder) std::this_thread::yield();
-  const int before = testsupport::EffectivePriorityOf(holder);
-
-  std::atomic<bool> waiting{false};
-  std::thread waiter([&] {
-    platform::RequestRealTimeScheduling(kWaiterPriority);
-    waiting = true;
-    std::lock_guard<Mutex> wait(mutex);
-  });
-  while (!waiting) std::this_thread::yield();
-  int during = before;
-  for (int i = 0; i < 5000 && during == before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    during = testsupport::EffectivePriorityOf(holder);
-  }
-  release = true;
-  holding.join();
-  waiter.join();
-
-  EXPECT_EQ(before, 120);  // an ordinary thread at nice 0
-  EXPECT_EQ(during, 99 - kWaiterPriority);
-}
-
-TEST(PriorityInheritingMutex, LiftsItsHolderToTheWaitersPriority) {
-  ExpectHolderLiftedToTheWaitersPriority<platform::PriorityInheritingMutex>();
-}
-
-TEST(PriorityInheritingMutex, RecursiveOneLiftsItsHolderTooAndMayBeTakenAgain) {
+TEST(PriorityInheritingMutex, RecursiveOneMayBeTakenAgainByItsHolder) {
   platform::RecursivePriorityInheritingMutex mutex;
   {
     std::lock_guard<platform::RecursivePriorityInheritingMutex> outer(mutex);
@@ -105,7 +64,6 @@ TEST(PriorityInheritingMutex, RecursiveOneLiftsItsHolderTooAndMayBeTakenAgain) {
   }
   EXPECT_TRUE(mutex.try_lock());
   mutex.unlock();
-  ExpectHolderLiftedToTheWaitersPriority<platform::RecursivePriorityInheritingMutex>();
 }
 
 }  // namespace
