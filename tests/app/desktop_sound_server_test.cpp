@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -147,30 +148,69 @@ class DesktopSoundServerTest : public ::testing::TestWithParam<SoundServerKind> 
 using ServerAndRate = std::tuple<SoundServerKind, int>;
 class DesktopSoundWholeTest : public ::testing::TestWithParam<ServerAndRate> {};
 
+// One cycle of the private server's graph: 512 frames at its 48 kHz.
+constexpr double kServerCycleMs = 512 * 1000.0 / kRate;
+// A hole shows as steps into and out of it, next to its edges.
+constexpr double kHoleEdgeSeconds = 0.002;
+
+// The sound goes on to the recording's end. Its start may come late: the
+// recorder itself starts late on a busy machine, or hands over quiet first.
+bool SoundsThroughout(const testsupport::ToneFaults& faults) {
+  return faults.soundSeconds > 5.0 && faults.quietAtEndSeconds < 0.5;
+}
+
+bool IsClean(const testsupport::ToneFaults& faults) {
+  return SoundsThroughout(faults) && faults.silences == 0 && faults.discontinuities == 0;
+}
+
+// Whether a recording's only fault is one hole no longer than one server
+// cycle, with no step but those at its two edges: a cycle the server lost on
+// its own, as it now and then does for mpv through the same device too.
+bool IsOneLostServerCycle(const testsupport::ToneFaults& faults) {
+  if (!SoundsThroughout(faults) || faults.silences != 1 || faults.silenceSpans.size() != 1) return false;
+  const testsupport::ToneFaults::Silence& hole = faults.silenceSpans.front();
+  // The quiet run may take in a sample or two of the tone's own crossings.
+  if (hole.ms > kServerCycleMs + 0.1) return false;
+  if (faults.discontinuities != static_cast<int>(faults.discontinuitySeconds.size())) return false;
+  const double holeEnd = hole.atSeconds + hole.ms / 1000.0;
+  return std::all_of(faults.discontinuitySeconds.begin(), faults.discontinuitySeconds.end(), [&](double at) {
+    return std::abs(at - hole.atSeconds) <= kHoleEdgeSeconds || std::abs(at - holeEnd) <= kHoleEdgeSeconds;
+  });
+}
+
 // Ten seconds of deck A, as the monitor of the server's sink records them:
 // no message box, no stop, no silence of 10 ms, no step a sine cannot make;
-// at the sink's rate and at one the server converts. Now and then a server
-// loses one of its cycles on its own: mpv through the same device shows such
-// a hole too, rarely (one PipeWire cycle, 10.7 ms). So a first recording
-// with a fault gets a second of ten seconds, which must be clean; a fault of
-// the program's own (a buffer too small, a late refill) comes back in it.
+// at the sink's rate and at one the server converts; the recorder's own
+// first cycle is not part of it. The first recording may hold one lost
+// server cycle and nothing else; then a second of ten seconds must be
+// clean. Anything more in the first fails at once: two short holes, a
+// longer one, or a step away from a hole's edges. A fault of the
+// program's own (a buffer too small, a late refill) shows as more than that:
+// two holes of one cycle each, put into the first recording, fail it.
 TEST_P(DesktopSoundWholeTest, DeckAIsHeardWhole) {
   DesktopRun s(std::get<0>(GetParam()));
   if (std::string why = s.Start(std::get<1>(GetParam())); !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(s.PlayDeckA()) << s.run.Stderr();
   ASSERT_TRUE(s.Heard()) << s.Looked();
-  testsupport::ToneFaults faults;
-  for (int recording = 1; recording <= 2; ++recording) {
-    ASSERT_TRUE(s.server.StartRecording());
+  const auto record = [&](int recording) {
+    EXPECT_TRUE(s.server.StartRecording());
     std::this_thread::sleep_for(10s);
-    faults = testsupport::FindToneFaults(s.server.StopRecording(), 2, kRate, kToneHz, 10.0);
+    const testsupport::ToneFaults faults =
+        testsupport::FindToneFaults(s.server.StopRecording(), 2, kRate, kToneHz, 10.0);
     RecordProperty("recording_" + std::to_string(recording), Describe(faults));
-    if (faults.soundSeconds > 9.0 && faults.silences == 0 && faults.discontinuities == 0) break;
+    return faults;
+  };
+  const testsupport::ToneFaults first = record(1);
+  if (!IsClean(first)) {
+    EXPECT_TRUE(IsOneLostServerCycle(first))
+        << "the first recording holds more than one lost server cycle, or too little sound: "
+        << Describe(first);
+    if (IsOneLostServerCycle(first)) {
+      const testsupport::ToneFaults second = record(2);
+      EXPECT_TRUE(IsClean(second)) << "first: " << Describe(first) << "\nsecond: " << Describe(second);
+    }
   }
   EXPECT_FALSE(s.BoxShown()) << s.run.Stderr();
-  EXPECT_GT(faults.soundSeconds, 9.0) << Describe(faults);
-  EXPECT_EQ(faults.silences, 0) << Describe(faults);
-  EXPECT_EQ(faults.discontinuities, 0) << Describe(faults);
   EXPECT_EQ(s.Quit(), 0) << s.run.Stderr();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -16,6 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 constexpr auto kStartLimit = 15s;
+// What StopRecording leaves out: 0.1 s of the recorder's 48 kHz stereo.
+constexpr size_t kRecorderStartSamples = 4800 * 2;
 
 constexpr char kPipeWirePlugin[] = PIPEWIRE_ALSA_PLUGIN_DIR "/libasound_module_pcm_pipewire.so";
 
@@ -202,7 +205,9 @@ bool DesktopSoundServer::StartRecording() {
 std::vector<int16_t> DesktopSoundServer::StopRecording() {
   recorder_.Signal(SIGTERM);
   recorder_.WaitForExit(10s);
-  return WavFileSamples(ReadFileBytes(dir_.File("recording.wav")));
+  std::vector<int16_t> samples = WavFileSamples(ReadFileBytes(dir_.File("recording.wav")));
+  samples.erase(samples.begin(), samples.begin() + std::min(samples.size(), kRecorderStartSamples));
+  return samples;
 }
 
 }  // namespace testsupport

@@ -51,7 +51,9 @@ class DesktopSoundServer {
   // Records the sink's monitor as 48 kHz 16-bit stereo until StopRecording;
   // false when the recorder did not start.
   bool StartRecording();
-  // The interleaved samples recorded, empty when none.
+  // The interleaved samples recorded, empty when none, from 0.1 s after the
+  // recording's start: the recorder's first server cycle holds silence, or a
+  // cycle from before it joined, whatever the sink carried.
   std::vector<int16_t> StopRecording();
 
  private:

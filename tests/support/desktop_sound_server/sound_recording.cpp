@@ -12,6 +12,7 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
   ToneFaults faults;
   std::vector<double> x;
   for (size_t i = 0; i < samples.size(); i += channels) x.push_back(samples[i] / 32768.0);
+  faults.recordedSeconds = static_cast<double>(x.size()) / rate;
   for (const double v : x) faults.peak = std::max(faults.peak, std::abs(v));
   if (faults.peak <= 0.0) return faults;
 
@@ -22,12 +23,14 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
   while (last > first && std::abs(x[last - 1]) <= audible) --last;
   if (last <= first) return faults;
   faults.soundSeconds = static_cast<double>(last - first) / rate;
+  faults.quietAtEndSeconds = static_cast<double>(x.size() - last) / rate;
 
   // A sine's steepest step between two samples is its amplitude times its
   // angular step; the margin takes resampling and rounding.
   const double steepest = 1.5 * 2.0 * M_PI * toneHz / rate * faults.peak + 4.0 / 32768.0;
   const double quiet = 0.02 * faults.peak;
   const size_t minimumRun = static_cast<size_t>(minimumSilenceMs * rate / 1000.0);
+  constexpr size_t kKeptFaults = 64;
   const auto note = [&](size_t at) {
     if (faults.faultSeconds.size() < 8) faults.faultSeconds.push_back(static_cast<double>(at) / rate);
   };
@@ -38,6 +41,8 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
       ++faults.discontinuities;
       lastJump = i;
       note(i);
+      if (faults.discontinuitySeconds.size() < kKeptFaults)
+        faults.discontinuitySeconds.push_back(static_cast<double>(i) / rate);
     }
     if (std::abs(x[i]) < quiet) {
       ++quietRun;
@@ -46,6 +51,8 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
     if (quietRun >= minimumRun) {
       ++faults.silences;
       note(i - quietRun);
+      if (faults.silenceSpans.size() < kKeptFaults)
+        faults.silenceSpans.push_back({static_cast<double>(i - quietRun) / rate, quietRun * 1000.0 / rate});
     }
     faults.longestSilenceMs = std::max(faults.longestSilenceMs, quietRun * 1000.0 / rate);
     quietRun = 0;
@@ -56,8 +63,10 @@ ToneFaults FindToneFaults(const std::vector<int16_t>& samples, int channels, int
 std::string Describe(const ToneFaults& faults) {
   char text[256];
   std::snprintf(
-      text, sizeof text, "%.2f s of sound at peak %.3f, %d silences (longest %.1f ms), %d discontinuities",
-      faults.soundSeconds, faults.peak, faults.silences, faults.longestSilenceMs, faults.discontinuities);
+      text, sizeof text,
+      "%.2f s of sound in %.2f s recorded at peak %.3f, %d silences (longest %.1f ms), %d discontinuities",
+      faults.soundSeconds, faults.recordedSeconds, faults.peak, faults.silences, faults.longestSilenceMs,
+      faults.discontinuities);
   std::string described = text;
   if (!faults.faultSeconds.empty()) {
     described += "; faults at";

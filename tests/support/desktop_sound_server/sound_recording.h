@@ -8,8 +8,10 @@
 namespace testsupport {
 
 struct ToneFaults {
-  double soundSeconds = 0.0;  // from the first audible sample to the last
-  double peak = 0.0;          // 0 .. 1
+  double recordedSeconds = 0.0;
+  double soundSeconds = 0.0;       // from the first audible sample to the last
+  double quietAtEndSeconds = 0.0;  // after the last audible sample
+  double peak = 0.0;               // 0 .. 1
   // Runs of silence of at least the minimum asked, and their longest, in ms.
   int silences = 0;
   double longestSilenceMs = 0.0;
@@ -17,6 +19,14 @@ struct ToneFaults {
   int discontinuities = 0;
   // Where each fault begins, in seconds into the recording (the first few).
   std::vector<double> faultSeconds;
+  // Each silence counted above (where it begins and how long it lasts) and
+  // where each discontinuity lies, in seconds; the first few of each.
+  struct Silence {
+    double atSeconds;
+    double ms;
+  };
+  std::vector<Silence> silenceSpans;
+  std::vector<double> discontinuitySeconds;
 };
 
 // The first channel of interleaved 16-bit samples holding one sine tone of
